@@ -1,0 +1,106 @@
+// \brief Position of the first stored copy of a packed term.
+//
+// The membership test of the program answers "is this term among the first m
+// terms of that array"; remembering where each term is stored first answers
+// it in constant time: present exactly when that position is below m. Terms
+// of up to 20 variables are looked up in a table over all 2^n terms, longer
+// ones in an open-addressing hash table keyed by the packed term.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "terms/memory.hpp"
+#include "terms/packed_term.hpp"
+
+namespace brevot {
+
+template <int W>
+class TermIndex {
+ public:
+  static constexpr unsigned dense_limit = 20;
+
+  TermIndex() = default;
+  /// `n` variables; `expected` terms, a hint for the table size.
+  TermIndex(unsigned n, std::size_t expected) { reset(n, expected); }
+
+  void reset(unsigned n, std::size_t expected) {
+    dense_ = (W == 1 && n <= dense_limit);
+    size_ = 0;
+    if (dense_) {
+      table_.assign(std::size_t{1} << n, -1);
+      keys_.clear();
+      keys_.shrink_to_fit();
+    } else {
+      std::size_t cap = 16;
+      while (cap < expected * 2) cap <<= 1;
+      keys_.assign(cap, Word<W>{});
+      table_.assign(cap, -1);
+    }
+  }
+
+  /// Position of the first stored copy of `t`, or -1.
+  std::int32_t find(const Word<W>& t) const {
+    sample_memory();
+    if (dense_) {
+      return table_[t.w[0]];
+    }
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = t.hash() & mask;; i = (i + 1) & mask) {
+      const std::int32_t p = table_[i];
+      if (p < 0 || keys_[i] == t) return p;
+    }
+  }
+
+  bool contains(const Word<W>& t) const { return find(t) >= 0; }
+
+  /// Records `t` at position `pos` unless it is already stored; returns the
+  /// position of its first copy (`pos` when it was new).
+  std::int32_t insert(const Word<W>& t, std::int32_t pos) {
+    sample_memory();
+    if (dense_) {
+      std::int32_t& slot = table_[t.w[0]];
+      if (slot < 0) {
+        slot = pos;
+        ++size_;
+      }
+      return slot;
+    }
+    if ((size_ + 1) * 2 > table_.size()) grow();
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = t.hash() & mask;; i = (i + 1) & mask) {
+      if (table_[i] < 0) {
+        table_[i] = pos;
+        keys_[i] = t;
+        ++size_;
+        return pos;
+      }
+      if (keys_[i] == t) return table_[i];
+    }
+  }
+
+  std::size_t size() const { return size_; }
+
+ private:
+  void grow() {
+    std::vector<Word<W>, TrackedAllocator<Word<W>>> old_keys(table_.size() * 2);
+    std::vector<std::int32_t, TrackedAllocator<std::int32_t>> old_table(table_.size() * 2, -1);
+    old_keys.swap(keys_);
+    old_table.swap(table_);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t j = 0; j < old_table.size(); ++j) {
+      if (old_table[j] < 0) continue;
+      std::size_t i = old_keys[j].hash() & mask;
+      while (table_[i] >= 0) i = (i + 1) & mask;
+      table_[i] = old_table[j];
+      keys_[i] = old_keys[j];
+    }
+  }
+
+  bool dense_ = true;
+  std::size_t size_ = 0;
+  std::vector<std::int32_t, TrackedAllocator<std::int32_t>> table_;
+  std::vector<Word<W>, TrackedAllocator<Word<W>>> keys_;
+};
+
+}  // namespace brevot
