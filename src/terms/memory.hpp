@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terms/fatal.hpp"
 
@@ -107,5 +108,9 @@ struct TrackedAllocator {
     return true;
   }
 };
+
+/// A vector whose bytes count as held by the program.
+template <class T>
+using TrackedVector = std::vector<T, TrackedAllocator<T>>;
 
 }  // namespace brevot

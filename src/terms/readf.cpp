@@ -231,7 +231,8 @@ Block readf(ProblemReader& fp, Block a, int ondc) {
     n = a.n();
     mlast = a.count();
   }
-  const bool all_x = nspm_for(n) <= 8 ? Pass<1>(fp, a, ondc, n, mlast).run() : Pass<4>(fp, a, ondc, n, mlast).run();
+  const bool all_x =
+      nspm_for(n) <= 8 ? Pass<1>(fp, a, ondc, n, mlast).run() : Pass<4>(fp, a, ondc, n, mlast).run();
   (void)all_x;
   return a;
 }

@@ -1,0 +1,630 @@
+// \brief The greedy core the eight heuristics share.
+//
+// Every heuristic covers the ON minterms one selected minterm at a time: it
+// spans the cube of the minterm and its neighbours in the ON+DC array, and
+// while that cube is not inside the ON+DC array it drops one neighbour, the
+// one its drop rule picks among the neighbours of largest weight. What
+// differs between the heuristics is only which minterm comes next and which
+// tied neighbour is dropped; this file holds everything else once.
+//
+// The state is kept so that every answer of the plain definitions comes at
+// constant or near-constant cost:
+//  - the ON+DC array's terms are numbered by position; a term index gives the
+//    position of any term, and the neighbour lists of all terms are computed
+//    once (the ON+DC array never changes during a run);
+//  - the ON array is a list of positions in its stored order with an alive
+//    flag per term: removing a minterm clears its flag, and a scan that skips
+//    cleared entries visits exactly the terms the shifting array would;
+//  - every term's number of neighbours still in the ON array (its ON
+//    adjacency) is updated as minterms are removed;
+//  - for a spanned cube, whether each pair of its neighbours spans a term of
+//    the ON+DC array is looked up once; the weights of the pruning steps are
+//    sums over that table, updated as neighbours are dropped. A neighbour's
+//    weight counts the terms next to it inside the cube that are missing
+//    from the ON+DC array, which are exactly those pair terms.
+//  - a cube is valid when all its minterms are in the ON+DC array: never when
+//    it has more minterms than that array has terms, never when a pair term
+//    is missing, and otherwise decided by enumerating it.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "terms/block.hpp"
+#include "terms/memory.hpp"
+#include "terms/packed_term.hpp"
+#include "terms/term_index.hpp"
+
+namespace brevot::detail {
+
+/// The allocation points of one heuristic: the lines printed when each
+/// fails. An empty text marks a point the heuristic does not have.
+struct Sites {
+  std::string_view temp;          // scratch term
+  std::string_view cover_header;  // the cover, header only
+  std::string_view cover_low;     // cover grown for a minterm of adjacency 0 or 1
+  std::string_view cover_valid;   // cover grown for a cube valid at once
+  std::string_view select_start;  // selection tie list started
+  std::string_view select_grow;   // selection tie list grown
+  std::string_view tie_start;     // pruning tie list started
+  std::string_view tie_grow;      // pruning tie list grown
+  std::string_view cand_start;    // drop candidates started
+  std::string_view cand_grow;     // drop candidates grown
+  std::string_view least;         // least-adjacent candidates
+  std::string_view trial;         // trial neighbour list
+  std::string_view shrink;        // neighbour list shrunk after a drop
+  std::string_view cover_prune;   // cover grown for a cube accepted after drops
+  // The deferred store of the spanning heuristics.
+  std::string_view store_create[5];   // ad, cp, mt, at, ca created
+  std::string_view store_grow[5];     // ad, cp, mt, at, ca grown
+  bool store_grow_cp_counts = false;  // the cp growth failure also prints n and count
+  std::string_view cand_list_start;   // candidate list started
+  std::string_view cand_list_grow;    // candidate list grown
+  std::string_view cand_copy;         // working copy of a candidate's neighbour list
+  std::string_view cand_first_copy;   // working copy of the first candidate's list
+  std::string_view rebuilt_cube;      // string of the rebuilt spanned cube
+};
+
+inline void at_point(std::string_view text) {
+  if (!text.empty()) alloc_point(text);
+}
+
+/// One neighbour kept in the cube being formed: its position in the ON+DC
+/// array, the variable in which it differs from the minterm, and its place
+/// in the minterm's full neighbour list.
+struct Kept {
+  std::uint32_t term;
+  std::uint8_t var;
+  std::uint16_t slot;
+};
+
+template <int W>
+class Engine {
+ public:
+  using Term = Word<W>;
+
+  Engine(Block a, Block b, const Sites& sites) : sites_(sites) {
+    n_ = a.n();
+    nspm_ = a.nspm();
+    ma_ = a.count();
+    at_point(sites_.temp);
+    at_point(sites_.cover_header);
+    terms_.resize(ma_);
+    index_.reset(n_, ma_);
+    for (std::uint32_t i = 0; i < ma_; ++i) {
+      terms_[i] = Term::load(a.term(i), nspm_);
+      index_.insert(terms_[i], static_cast<std::int32_t>(i));
+    }
+    a = Block();
+    // Neighbour lists, in increasing order of the variable flipped.
+    nb_begin_.resize(std::size_t{ma_} + 1);
+    for (std::uint32_t t = 0; t < ma_; ++t) {
+      nb_begin_[t] = static_cast<std::uint32_t>(nb_term_.size());
+      for (unsigned v = 0; v < n_; ++v) {
+        const std::int32_t u = index_.find(terms_[t].flipped(v));
+        if (u >= 0) {
+          nb_term_.push_back(static_cast<std::uint32_t>(u));
+          nb_var_.push_back(static_cast<std::uint8_t>(v));
+        }
+      }
+    }
+    nb_begin_[ma_] = static_cast<std::uint32_t>(nb_term_.size());
+    // The ON array: positions in the ON+DC array, in its stored order.
+    alive_.assign(ma_, 0);
+    onadj_.assign(ma_, 0);
+    const std::uint32_t mb = b.count();
+    order_.reserve(mb);
+    for (std::uint32_t i = 0; i < mb; ++i) {
+      const std::int32_t t = index_.find(Term::load(b.term(i), nspm_));
+      if (t < 0 || alive_[static_cast<std::uint32_t>(t)]) continue;  // not a term of a: outside the contract
+      order_.push_back(static_cast<std::uint32_t>(t));
+      alive_[static_cast<std::uint32_t>(t)] = 1;
+    }
+    b = Block();
+    mb_ = static_cast<std::uint32_t>(order_.size());
+    for (std::uint32_t t : order_) {
+      for (std::uint32_t k = nb_begin_[t]; k < nb_begin_[t + 1]; ++k) ++onadj_[nb_term_[k]];
+    }
+    cover_.assign(4, std::uint8_t{0});
+  }
+
+  // ---- queries -------------------------------------------------------
+
+  unsigned n() const { return n_; }
+  std::uint32_t ma() const { return ma_; }
+  std::uint32_t mb() const { return mb_; }
+  const TrackedVector<std::uint32_t>& order() const { return order_; }
+  bool alive(std::uint32_t t) const { return alive_[t] != 0; }
+  /// Neighbours of t in the ON+DC array.
+  std::uint32_t adjacency(std::uint32_t t) const { return nb_begin_[t + 1] - nb_begin_[t]; }
+  /// Neighbours of t still in the ON array.
+  std::uint32_t on_adjacency(std::uint32_t t) const { return onadj_[t]; }
+  const Sites& sites() const { return sites_; }
+
+  // ---- removal ---------------------------------------------------------
+
+  /// Records the terms removed and the terms whose ON adjacency fell, for
+  /// selection structures that follow them.
+  void track_changes(bool on) { track_ = on; }
+  TrackedVector<std::uint32_t>& removed() { return removed_; }
+  TrackedVector<std::uint32_t>& lowered() { return lowered_; }
+
+  void remove(std::uint32_t t) {
+    if (!alive_[t]) return;
+    alive_[t] = 0;
+    --mb_;
+    for (std::uint32_t k = nb_begin_[t]; k < nb_begin_[t + 1]; ++k) {
+      const std::uint32_t u = nb_term_[k];
+      --onadj_[u];
+      if (track_) lowered_.push_back(u);
+    }
+    if (track_) removed_.push_back(t);
+  }
+
+  // ---- covering --------------------------------------------------------
+
+  /// A minterm of adjacency 0 or 1: the minterm alone or the pair with its
+  /// neighbour goes into the cover, and both leave the ON array.
+  void cover_low(std::uint32_t t) {
+    Term mask;
+    const std::uint32_t k = nb_begin_[t];
+    const bool pair = adjacency(t) == 1;
+    if (pair) mask.flip(nb_var_[k]);
+    append(t, mask, sites_.cover_low);
+    remove(t);
+    if (pair) remove(nb_term_[k]);
+  }
+
+  /// Sets up the spanned cube of minterm t with all its neighbours.
+  void span(std::uint32_t t) {
+    t0_ = t;
+    kept_.clear();
+    mask_ = Term{};
+    const std::uint32_t k0 = nb_begin_[t];
+    const std::uint32_t deg = adjacency(t);
+    for (std::uint32_t k = 0; k < deg; ++k) {
+      kept_.push_back(Kept{nb_term_[k0 + k], nb_var_[k0 + k], static_cast<std::uint16_t>(k)});
+      mask_.set(nb_var_[k0 + k]);
+    }
+    // Pair terms: missing_[j * deg + k] is 1 when the term two steps away,
+    // through neighbours j and k, is not in the ON+DC array.
+    deg_ = deg;
+    missing_.assign(std::size_t{deg} * deg, 0);
+    weight_.assign(deg, 0);
+    const Term& base = terms_[t];
+    for (std::uint32_t j = 0; j < deg; ++j) {
+      for (std::uint32_t k = j + 1; k < deg; ++k) {
+        Term pt = base;
+        pt.flip(nb_var_[k0 + j]);
+        pt.flip(nb_var_[k0 + k]);
+        if (index_.find(pt) < 0) {
+          missing_[j * deg + k] = missing_[k * deg + j] = 1;
+          ++weight_[j];
+          ++weight_[k];
+        }
+      }
+    }
+  }
+
+  /// Whether the current cube lies inside the ON+DC array; when it does, the
+  /// positions of its minterms are left in `members_`.
+  bool cube_is_valid() {
+    const std::size_t x = kept_.size();
+    if (x >= 17 || (std::uint32_t{1} << x) > ma_) return false;
+    for (const Kept& k : kept_) {
+      if (weight_[k.slot] != 0) return false;
+    }
+    members_.clear();
+    members_.push_back(t0_);
+    Term cur = terms_[t0_];
+    const std::uint32_t total = std::uint32_t{1} << x;
+    for (std::uint32_t g = 1; g < total; ++g) {
+      cur.flip(kept_[static_cast<unsigned>(std::countr_zero(g))].var);
+      const std::int32_t u = index_.find(cur);
+      if (u < 0) return false;
+      members_.push_back(static_cast<std::uint32_t>(u));
+    }
+    return true;
+  }
+
+  /// Appends the current (valid) cube to the cover and removes its minterms
+  /// from the ON array.
+  void accept(std::string_view site) {
+    append(t0_, mask_, site);
+    for (std::uint32_t u : members_) remove(u);
+  }
+
+  const TrackedVector<Kept>& kept() const { return kept_; }
+  std::uint32_t weight(std::size_t j) const { return weight_[kept_[j].slot]; }
+
+  /// Drops kept neighbour j from the cube.
+  void drop(std::size_t j) {
+    at_point(sites_.shrink);
+    const Kept gone = kept_[j];
+    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(j));
+    mask_.flip(gone.var);
+    for (const Kept& k : kept_) weight_[k.slot] -= missing_[std::size_t{k.slot} * deg_ + gone.slot];
+  }
+
+  /// The tie list of a pruning iteration: the kept neighbours of largest
+  /// weight, in list order.
+  const TrackedVector<std::uint16_t>& tie_list() {
+    ties_.clear();
+    std::uint32_t best = 0;
+    for (std::size_t j = 0; j < kept_.size(); ++j) {
+      const std::uint32_t w = weight(j);
+      if (ties_.empty() || w > best) {
+        ties_.clear();
+        best = w;
+        ties_.push_back(static_cast<std::uint16_t>(j));
+      } else if (w == best) {
+        ties_.push_back(static_cast<std::uint16_t>(j));
+      }
+    }
+    at_point(sites_.tie_start);
+    if (ties_.size() > 1) at_point(sites_.tie_grow);
+    return ties_;
+  }
+
+  /// Number of minterms still in the ON array inside the cube that the kept
+  /// neighbours but neighbour j span.
+  std::uint64_t on_minterms_without(std::size_t j) {
+    Term mask = mask_;
+    mask.flip(kept_[j].var);
+    const std::size_t x = kept_.size() - 1;
+    const Term& base = terms_[t0_];
+    std::uint64_t count = 0;
+    if (x < 31 && (std::size_t{1} << x) <= order_.size()) {
+      TrackedVector<unsigned>& vars = scratch_vars_;
+      vars.clear();
+      for (std::size_t k = 0; k < kept_.size(); ++k) {
+        if (k != j) vars.push_back(kept_[k].var);
+      }
+      Term cur = base;
+      const std::uint32_t total = std::uint32_t{1} << x;
+      for (std::uint32_t g = 0; g < total; ++g) {
+        if (g != 0) cur.flip(vars[static_cast<unsigned>(std::countr_zero(g))]);
+        const std::int32_t u = index_.find(cur);
+        if (u >= 0 && alive_[static_cast<std::uint32_t>(u)]) ++count;
+      }
+    } else {
+      const Term fixed = ~mask;
+      for (std::uint32_t t : order_) {
+        if (alive_[t] && ((terms_[t] ^ base) & fixed).none()) ++count;
+      }
+    }
+    return count;
+  }
+
+  /// Shrinks the current cube until it is valid, dropping each time the
+  /// neighbour `rule` picks from the tie list; then accepts it.
+  template <class DropRule>
+  void prune_and_accept(DropRule& rule) {
+    for (;;) {
+      const TrackedVector<std::uint16_t>& ties = tie_list();
+      const std::size_t j = rule(*this, ties);
+      drop(j);
+      if (cube_is_valid()) {
+        accept(sites_.cover_prune);
+        return;
+      }
+    }
+  }
+
+  /// Covers minterm t: spans its cube, accepts it if valid, otherwise prunes.
+  template <class DropRule>
+  void cover_minterm(std::uint32_t t, DropRule& rule) {
+    span(t);
+    if (cube_is_valid()) {
+      accept(sites_.cover_valid);
+      return;
+    }
+    prune_and_accept(rule);
+  }
+
+  /// The low-adjacency pass: every ON minterm with at most one neighbour in
+  /// the ON+DC array, in array order.
+  void low_adjacency_pass() {
+    for (std::uint32_t t : order_) {
+      if (alive_[t] && adjacency(t) <= 1) cover_low(t);
+    }
+  }
+
+  /// The cover built so far, as a cube array.
+  Block cover() {
+    Block s(cover_.size());
+    std::copy(cover_.begin(), cover_.end(), s.data());
+    s.set_n(static_cast<std::uint8_t>(n_));
+    s.set_count(static_cast<std::uint16_t>(cubes_));
+    s[3] = 0;
+    return s;
+  }
+
+ private:
+  void append(std::uint32_t t, const Term& mask, std::string_view site) {
+    at_point(site);
+    const Term& base = terms_[t];
+    for (unsigned v = 0; v < n_; ++v) {
+      cover_.push_back(mask.bit(v) ? 'X' : (base.bit(v) ? '1' : '0'));
+    }
+    ++cubes_;
+  }
+
+  const Sites& sites_;
+  unsigned n_ = 0;
+  unsigned nspm_ = 0;
+  std::uint32_t ma_ = 0;
+  std::uint32_t mb_ = 0;
+  TrackedVector<Term> terms_;
+  TermIndex<W> index_;
+  TrackedVector<std::uint32_t> nb_begin_;
+  TrackedVector<std::uint32_t> nb_term_;
+  TrackedVector<std::uint8_t> nb_var_;
+  TrackedVector<std::uint32_t> order_;
+  TrackedVector<std::uint8_t> alive_;
+  TrackedVector<std::uint8_t> onadj_;
+  bool track_ = false;
+  TrackedVector<std::uint32_t> removed_;
+  TrackedVector<std::uint32_t> lowered_;
+  // The cube being formed.
+  std::uint32_t t0_ = 0;
+  std::uint32_t deg_ = 0;
+  Term mask_;
+  TrackedVector<Kept> kept_;
+  TrackedVector<std::uint8_t> missing_;
+  TrackedVector<std::uint32_t> weight_;
+  TrackedVector<std::uint32_t> members_;
+  TrackedVector<std::uint16_t> ties_;
+  TrackedVector<unsigned> scratch_vars_;
+  // The cover.
+  TrackedVector<std::uint8_t> cover_;
+  std::uint32_t cubes_ = 0;
+};
+
+/// Runs `body(engine)` on an engine of the right term width for `a`.
+template <class Body>
+Block with_engine(Block a, Block b, const Sites& sites, Body&& body) {
+  if (a.nspm() <= 8) {
+    Engine<1> e(std::move(a), std::move(b), sites);
+    body(e);
+    return e.cover();
+  }
+  Engine<4> e(std::move(a), std::move(b), sites);
+  body(e);
+  return e.cover();
+}
+
+// ---- drop rules shared by several heuristics ---------------------------
+
+/// The first tied neighbour no longer in the ON array, else the first tied.
+struct DropFirstOutside {
+  template <class E>
+  std::size_t operator()(E& e, const TrackedVector<std::uint16_t>& ties) const {
+    for (std::uint16_t j : ties) {
+      if (!e.alive(e.kept()[j].term)) return j;
+    }
+    return ties.front();
+  }
+};
+
+/// The drop candidates: tied neighbours no longer in the ON array.
+template <class E>
+void drop_candidates(E& e, const TrackedVector<std::uint16_t>& ties, TrackedVector<std::uint16_t>& out) {
+  at_point(e.sites().cand_start);
+  out.clear();
+  for (std::uint16_t j : ties) {
+    if (!e.alive(e.kept()[j].term)) {
+      out.push_back(j);
+      at_point(e.sites().cand_grow);
+    }
+  }
+}
+
+/// Among `list`, the entry whose neighbour has the fewest neighbours still in
+/// the ON array: the first such entry, or the last when `last` is set.
+template <class E>
+std::size_t fewest_on_neighbours(E& e, const TrackedVector<std::uint16_t>& list, bool last) {
+  std::size_t pos = list.front();
+  std::uint32_t best = e.on_adjacency(e.kept()[pos].term);
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    const std::uint32_t c = e.on_adjacency(e.kept()[list[i]].term);
+    if (c < best || (last && c == best)) {
+      best = c;
+      pos = list[i];
+    }
+  }
+  return pos;
+}
+
+// ---- selection by fewest uncovered ON neighbours -------------------------
+
+/// Which minterm a selection step takes: the fewest neighbours still in the
+/// ON array first, then (when `by_adjacency`) the fewest neighbours in the
+/// ON+DC array, then the earliest in the ON array.
+template <class E>
+class Selection {
+ public:
+  Selection(E& e, bool by_adjacency) : e_(e), by_adjacency_(by_adjacency) {
+    e_.track_changes(true);
+    e_.removed().clear();
+    e_.lowered().clear();
+    const auto& order = e_.order();
+    count_.assign(256, 0);
+    for (std::uint32_t p = 0; p < order.size(); ++p) {
+      const std::uint32_t t = order[p];
+      if (!e_.alive(t)) continue;
+      ++count_[e_.on_adjacency(t)];
+      heap_.push(key(t, p));
+    }
+    position_.assign(e_.ma(), 0);
+    for (std::uint32_t p = 0; p < order.size(); ++p) position_[order[p]] = p;
+    shadow_.assign(e_.ma(), 0);
+    for (std::uint32_t t : order) shadow_[t] = static_cast<std::uint8_t>(e_.on_adjacency(t));
+  }
+
+  /// The next minterm to cover; only called while the ON array has terms.
+  std::uint32_t next() {
+    update();
+    for (;;) {
+      const std::uint64_t k = heap_.top();
+      const std::uint32_t p = static_cast<std::uint32_t>(k & 0xFFFFFFFFu);
+      const std::uint32_t t = e_.order()[p];
+      if (e_.alive(t) && (k >> 48) == e_.on_adjacency(t)) {
+        at_point(e_.sites().select_start);
+        if (count_[e_.on_adjacency(t)] > 1) at_point(e_.sites().select_grow);
+        return t;
+      }
+      heap_.pop();
+    }
+  }
+
+ private:
+  std::uint64_t key(std::uint32_t t, std::uint32_t p) const {
+    const std::uint64_t adj = by_adjacency_ ? e_.adjacency(t) : 0;
+    return (std::uint64_t{e_.on_adjacency(t)} << 48) | (adj << 32) | p;
+  }
+
+  // Brings the heap and the counts up to date with the removals since the
+  // last step.
+  void update() {
+    for (std::uint32_t t : e_.removed()) --count_[shadow_[t]];
+    for (std::uint32_t u : e_.lowered()) {
+      if (!e_.alive(u) || shadow_[u] == e_.on_adjacency(u)) continue;
+      --count_[shadow_[u]];
+      shadow_[u] = static_cast<std::uint8_t>(e_.on_adjacency(u));
+      ++count_[shadow_[u]];
+      heap_.push(key(u, position_[u]));
+    }
+    e_.removed().clear();
+    e_.lowered().clear();
+  }
+
+  E& e_;
+  bool by_adjacency_;
+  std::priority_queue<std::uint64_t, TrackedVector<std::uint64_t>, std::greater<>> heap_;
+  TrackedVector<std::uint32_t> position_;
+  TrackedVector<std::uint8_t> shadow_;  // ON adjacency the counts were taken at
+  TrackedVector<std::uint32_t> count_;  // alive ON minterms per ON adjacency
+};
+
+/// The heuristics that select by fewest uncovered ON neighbours: the
+/// low-adjacency pass, then one selection step per cube.
+template <class DropRule>
+Block cover_by_selection(Block a, Block b, const Sites& sites, bool by_adjacency, DropRule rule) {
+  return with_engine(std::move(a), std::move(b), sites, [&](auto& e) {
+    e.low_adjacency_pass();
+    if (e.mb() == 0) return;
+    Selection sel(e, by_adjacency);
+    while (e.mb() > 0) e.cover_minterm(sel.next(), rule);
+  });
+}
+
+/// The heuristics with a spanning pass and deferred minterms (A and B).
+///
+/// The spanning pass visits every ON minterm once in array order: adjacency
+/// 0 or 1 is covered at once, a valid spanned cube is accepted, and any other
+/// minterm is deferred. The deferred pass then repeatedly takes, among the
+/// deferred minterms still uncovered with the smallest adjacency, the first
+/// (in order of deferral) that has a neighbour outside the ON array, or the
+/// first of them when none has, and prunes its spanned cube.
+template <class DropRule>
+Block cover_by_spanning(Block a, Block b, const Sites& sites, DropRule rule) {
+  return with_engine(std::move(a), std::move(b), sites, [&](auto& e) {
+    const unsigned n = e.n();
+    // The deferred store: deferred minterms in order of deferral.
+    TrackedVector<std::uint32_t> deferred;
+    for (std::uint32_t t : e.order()) {
+      if (!e.alive(t)) continue;
+      if (e.adjacency(t) <= 1) {
+        e.cover_low(t);
+        continue;
+      }
+      e.span(t);
+      if (e.cube_is_valid()) {
+        e.accept(sites.cover_valid);
+        continue;
+      }
+      deferred.push_back(t);
+      const auto& points = deferred.size() == 1 ? sites.store_create : sites.store_grow;
+      for (int k = 0; k < 5; ++k) {
+        if (k == 1 && deferred.size() > 1 && sites.store_grow_cp_counts) {
+          const std::size_t count = deferred.size();
+          alloc_point_with(points[k], [&] {
+            return std::string(points[k]) + "n = " + std::to_string(n) +
+                   ", count = " + std::to_string(count) + "\n";
+          });
+        } else {
+          at_point(points[k]);
+        }
+      }
+    }
+    if (e.mb() == 0) return;
+
+    // Records grouped by adjacency, each group in order of deferral; per
+    // group the first record possibly uncovered, the number uncovered, and
+    // the uncovered records known to have a neighbour outside the ON array.
+    using MinHeap = std::priority_queue<std::uint32_t, TrackedVector<std::uint32_t>, std::greater<>>;
+    TrackedVector<std::int32_t> record_of(e.ma(), -1);
+    TrackedVector<TrackedVector<std::uint32_t>> group(256);
+    TrackedVector<std::uint32_t> first(256, 0);
+    TrackedVector<std::uint32_t> uncovered(256, 0);
+    TrackedVector<MinHeap> outside(256);
+    TrackedVector<std::uint8_t> queued(deferred.size(), 0);
+    auto queue_if_outside = [&](std::uint32_t r) {
+      const std::uint32_t t = deferred[r];
+      if (!queued[r] && e.alive(t) && e.on_adjacency(t) < e.adjacency(t)) {
+        queued[r] = 1;
+        outside[e.adjacency(t)].push(r);
+      }
+    };
+    for (std::uint32_t r = 0; r < deferred.size(); ++r) {
+      const std::uint32_t t = deferred[r];
+      record_of[t] = static_cast<std::int32_t>(r);
+      group[e.adjacency(t)].push_back(r);
+      if (e.alive(t)) ++uncovered[e.adjacency(t)];
+      queue_if_outside(r);
+    }
+    e.track_changes(true);
+    e.removed().clear();
+    e.lowered().clear();
+    unsigned mark = 2;
+    while (e.mb() > 0) {
+      for (std::uint32_t t : e.removed()) {
+        if (record_of[t] >= 0) --uncovered[e.adjacency(t)];
+      }
+      for (std::uint32_t u : e.lowered()) {
+        if (record_of[u] >= 0) queue_if_outside(static_cast<std::uint32_t>(record_of[u]));
+      }
+      e.removed().clear();
+      e.lowered().clear();
+      // The smallest adjacency of an uncovered deferred minterm.
+      while (uncovered[mark] == 0) ++mark;
+      auto& g = group[mark];
+      while (!e.alive(deferred[g[first[mark]]])) ++first[mark];
+      at_point(sites.cand_list_start);
+      if (uncovered[mark] > 1) at_point(sites.cand_list_grow);
+      // The candidate: the first with a neighbour outside the ON array.
+      MinHeap& out = outside[mark];
+      while (!out.empty() && !e.alive(deferred[out.top()])) out.pop();
+      at_point(sites.cand_copy);
+      std::uint32_t chosen = 0;
+      if (!out.empty()) {
+        chosen = out.top();
+      } else {
+        at_point(sites.cand_first_copy);
+        chosen = g[first[mark]];
+      }
+      at_point(sites.rebuilt_cube);
+      e.span(deferred[chosen]);  // failed the validity test in the spanning pass
+      e.prune_and_accept(rule);
+    }
+  });
+}
+
+}  // namespace brevot::detail
