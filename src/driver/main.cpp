@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "driver/dialogue.hpp"
+
+int main() { return brevot::dialogue(); }
