@@ -95,26 +95,13 @@ class Engine {
     ma_ = a.count();
     at_point(sites_.temp);
     at_point(sites_.cover_header);
+    // Terms are numbered as the index finds best; the order of the ON+DC
+    // array plays no part in any heuristic, only the order of the ON array.
     terms_.resize(ma_);
-    index_.reset(n_, ma_);
-    for (std::uint32_t i = 0; i < ma_; ++i) {
-      terms_[i] = Term::load(a.term(i), nspm_);
-      index_.insert(terms_[i], static_cast<std::int32_t>(i));
-    }
+    for (std::uint32_t i = 0; i < ma_; ++i) terms_[i] = Term::load(a.term(i), nspm_);
+    index_.index_all(n_, terms_);
     a = Block();
-    // Neighbour lists, in increasing order of the variable flipped.
-    nb_begin_.resize(std::size_t{ma_} + 1);
-    for (std::uint32_t t = 0; t < ma_; ++t) {
-      nb_begin_[t] = static_cast<std::uint32_t>(nb_term_.size());
-      for (unsigned v = 0; v < n_; ++v) {
-        const std::int32_t u = index_.find(terms_[t].flipped(v));
-        if (u >= 0) {
-          nb_term_.push_back(static_cast<std::uint32_t>(u));
-          nb_var_.push_back(static_cast<std::uint8_t>(v));
-        }
-      }
-    }
-    nb_begin_[ma_] = static_cast<std::uint32_t>(nb_term_.size());
+    build_neighbour_lists();
     // The ON array: positions in the ON+DC array, in its stored order.
     alive_.assign(ma_, 0);
     onadj_.assign(ma_, 0);
@@ -132,6 +119,25 @@ class Engine {
       for (std::uint32_t k = nb_begin_[t]; k < nb_begin_[t + 1]; ++k) ++onadj_[nb_term_[k]];
     }
     cover_.assign(4, std::uint8_t{0});
+  }
+
+  // ---- set-up ----------------------------------------------------------
+
+  // The neighbour lists of all terms, each in increasing order of the
+  // variable flipped.
+  void build_neighbour_lists() {
+    nb_begin_.assign(std::size_t{ma_} + 1, 0);
+    for (std::uint32_t t = 0; t < ma_; ++t) {
+      nb_begin_[t] = static_cast<std::uint32_t>(nb_term_.size());
+      for (unsigned v = 0; v < n_; ++v) {
+        const std::int32_t u = index_.find(terms_[t].flipped(v));
+        if (u >= 0) {
+          nb_term_.push_back(static_cast<std::uint32_t>(u));
+          nb_var_.push_back(static_cast<std::uint8_t>(v));
+        }
+      }
+    }
+    nb_begin_[ma_] = static_cast<std::uint32_t>(nb_term_.size());
   }
 
   // ---- queries -------------------------------------------------------

@@ -7,6 +7,7 @@
 namespace brevot {
 namespace detail {
 std::size_t g_held = 0;
+std::size_t g_peak = 0;
 std::uint32_t g_mem2 = 0xFFFFFFFFu;
 std::uint64_t g_points = 0;
 std::uint64_t g_fail_at = 0;

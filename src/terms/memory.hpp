@@ -28,6 +28,7 @@ namespace brevot {
 
 namespace detail {
 extern std::size_t g_held;
+extern std::size_t g_peak;
 extern std::uint32_t g_mem2;
 extern std::uint64_t g_points;
 extern std::uint64_t g_fail_at;
@@ -37,6 +38,10 @@ void trace_point(std::string_view text);
 
 /// Bytes held by the program's own blocks right now.
 inline std::size_t held_bytes() { return detail::g_held; }
+
+/// Largest `held_bytes()` since the last `reset_peak_bytes()`.
+inline std::size_t peak_bytes() { return detail::g_peak; }
+inline void reset_peak_bytes() { detail::g_peak = detail::g_held; }
 
 /// Free memory as the platform would report it: a fixed ceiling minus the
 /// bytes held, as a 32-bit figure.
@@ -97,6 +102,7 @@ struct TrackedAllocator {
   T* allocate(std::size_t count) {
     T* p = std::allocator<T>{}.allocate(count);
     detail::g_held += count * sizeof(T);
+    if (detail::g_held > detail::g_peak) detail::g_peak = detail::g_held;
     return p;
   }
   void deallocate(T* p, std::size_t count) noexcept {

@@ -61,6 +61,13 @@ struct Word {
     return acc == 0;
   }
   bool operator==(const Word& o) const = default;
+  /// Order of the terms read as binary numbers, variable 0 least significant.
+  bool operator<(const Word& o) const {
+    for (int i = W - 1; i >= 0; --i) {
+      if (w[i] != o.w[i]) return w[i] < o.w[i];
+    }
+    return false;
+  }
 
   std::uint64_t hash() const {
     std::uint64_t h = 0x9E3779B97F4A7C15ull;

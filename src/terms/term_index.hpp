@@ -81,6 +81,27 @@ class TermIndex {
 
   std::size_t size() const { return size_; }
 
+  /// Indexes distinct terms, numbering them by position in `terms`. With the
+  /// table over all 2^n terms, `terms` is first put in increasing order of
+  /// value (a scan of the table), so that terms numbered close together are
+  /// close in value too and lookups of their neighbours stay local.
+  template <class Alloc>
+  void index_all(unsigned n, std::vector<Word<W>, Alloc>& terms) {
+    reset(n, terms.size());
+    if (dense_) {
+      for (const Word<W>& t : terms) table_[t.w[0]] = 0;
+      std::int32_t rank = 0;
+      for (std::size_t x = 0; x < table_.size(); ++x) {
+        if (table_[x] < 0) continue;
+        terms[static_cast<std::size_t>(rank)].w[0] = x;
+        table_[x] = rank++;
+      }
+      size_ = static_cast<std::size_t>(rank);
+      return;
+    }
+    for (std::size_t i = 0; i < terms.size(); ++i) insert(terms[i], static_cast<std::int32_t>(i));
+  }
+
  private:
   void grow() {
     std::vector<Word<W>, TrackedAllocator<Word<W>>> old_keys(table_.size() * 2);
