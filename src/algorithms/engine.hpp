@@ -119,6 +119,7 @@ class Engine {
       for (std::uint32_t k = nb_begin_[t]; k < nb_begin_[t + 1]; ++k) ++onadj_[nb_term_[k]];
     }
     cover_.assign(4, std::uint8_t{0});
+    sample_memory();
   }
 
   // ---- set-up ----------------------------------------------------------
@@ -360,6 +361,7 @@ class Engine {
       cover_.push_back(mask.bit(v) ? 'X' : (base.bit(v) ? '1' : '0'));
     }
     ++cubes_;
+    sample_memory();
   }
 
   const Sites& sites_;
@@ -477,6 +479,7 @@ class Selection {
   /// The next minterm to cover; only called while the ON array has terms.
   std::uint32_t next() {
     update();
+    sample_memory();
     for (;;) {
       const std::uint64_t k = heap_.top();
       const std::uint32_t p = static_cast<std::uint32_t>(k & 0xFFFFFFFFu);

@@ -4,8 +4,10 @@
 // `held_bytes()` is the number of bytes our own blocks hold at any moment.
 // The free-memory figure `coreleft()` is a fixed ceiling minus that number;
 // the run report shows how far it fell below its level at the start of a run
-// (`mem1` - `mem2`), sampled at every membership test, which is exactly the
-// largest growth of the bytes held during the run.
+// (`mem1` - `mem2`): the largest growth of the bytes held during the run.
+// `mem2` is sampled by `exist`, by the reader at every candidate minterm, and
+// by the heuristics once their working state is built and at every cube they
+// accept, which are the moments the bytes held are largest.
 //
 // An allocation point is a place where the program asks for memory and, if
 // none is left, ends with the two lines of that place. `alloc_point` counts

@@ -152,6 +152,7 @@ class Pass {
 
  private:
   bool add(const Word<W>& t) {
+    sample_memory();  // every candidate minterm is a membership test
     if (index_.find(t) >= 0) return false;
     if (m_ >= kMaxTerms) {
       overflow_ = true;

@@ -41,7 +41,6 @@ class TermIndex {
 
   /// Position of the first stored copy of `t`, or -1.
   std::int32_t find(const Word<W>& t) const {
-    sample_memory();
     if (dense_) {
       return table_[t.w[0]];
     }
@@ -57,7 +56,6 @@ class TermIndex {
   /// Records `t` at position `pos` unless it is already stored; returns the
   /// position of its first copy (`pos` when it was new).
   std::int32_t insert(const Word<W>& t, std::int32_t pos) {
-    sample_memory();
     if (dense_) {
       std::int32_t& slot = table_[t.w[0]];
       if (slot < 0) {
