@@ -24,12 +24,16 @@ struct RunResult {
   int status = -1000;
   std::string out;
   std::string err;
+  /// The program was killed: it ran out of time or wrote far too much.
   bool timed_out = false;
 };
 
 struct RunOptions {
   /// Seconds before the program is killed.
-  int timeout = 120;
+  int timeout = 60;
+  /// Bytes of output after which the program is killed (a program caught in
+  /// a loop of prompts).
+  std::size_t max_output = std::size_t{64} << 20;
   /// Runs the program as an unprivileged user (nobody) when the tests run
   /// as root, so that file permissions apply to it.
   bool unprivileged = false;
@@ -80,7 +84,7 @@ inline RunResult run_program(const std::string& dir, const std::string& input,
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
             .count();
-    if (left <= 0) {
+    if (left <= 0 || r.out.size() + r.err.size() > options.max_output) {
       r.timed_out = true;
       kill(pid, SIGKILL);
       break;
