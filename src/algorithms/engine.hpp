@@ -127,16 +127,21 @@ class Engine {
   // The neighbour lists of all terms, each in increasing order of the
   // variable flipped.
   void build_neighbour_lists() {
-    nb_begin_.assign(std::size_t{ma_} + 1, 0);
+    nb_begin_.resize(std::size_t{ma_} + 1);
+    std::uint32_t found[256];
+    std::uint8_t var[256];
     for (std::uint32_t t = 0; t < ma_; ++t) {
       nb_begin_[t] = static_cast<std::uint32_t>(nb_term_.size());
+      unsigned k = 0;
+      const Term term = terms_[t];
       for (unsigned v = 0; v < n_; ++v) {
-        const std::int32_t u = index_.find(terms_[t].flipped(v));
-        if (u >= 0) {
-          nb_term_.push_back(static_cast<std::uint32_t>(u));
-          nb_var_.push_back(static_cast<std::uint8_t>(v));
-        }
+        const std::int32_t u = index_.find(term.flipped(v));
+        found[k] = static_cast<std::uint32_t>(u);
+        var[k] = static_cast<std::uint8_t>(v);
+        k += u >= 0 ? 1u : 0u;
       }
+      nb_term_.append(found, k);
+      nb_var_.append(var, k);
     }
     nb_begin_[ma_] = static_cast<std::uint32_t>(nb_term_.size());
   }
@@ -146,7 +151,7 @@ class Engine {
   unsigned n() const { return n_; }
   std::uint32_t ma() const { return ma_; }
   std::uint32_t mb() const { return mb_; }
-  const TrackedVector<std::uint32_t>& order() const { return order_; }
+  const TrackedBuffer<std::uint32_t>& order() const { return order_; }
   bool alive(std::uint32_t t) const { return alive_[t] != 0; }
   /// Neighbours of t in the ON+DC array.
   std::uint32_t adjacency(std::uint32_t t) const { return nb_begin_[t + 1] - nb_begin_[t]; }
@@ -156,11 +161,11 @@ class Engine {
 
   // ---- removal ---------------------------------------------------------
 
-  /// Records the terms removed and the terms whose ON adjacency fell, for
-  /// selection structures that follow them.
+  /// Records the terms removed and the ON minterms whose ON adjacency fell,
+  /// for selection structures that follow them.
   void track_changes(bool on) { track_ = on; }
-  TrackedVector<std::uint32_t>& removed() { return removed_; }
-  TrackedVector<std::uint32_t>& lowered() { return lowered_; }
+  TrackedBuffer<std::uint32_t>& removed() { return removed_; }
+  TrackedBuffer<std::uint32_t>& lowered() { return lowered_; }
 
   void remove(std::uint32_t t) {
     if (!alive_[t]) return;
@@ -169,7 +174,7 @@ class Engine {
     for (std::uint32_t k = nb_begin_[t]; k < nb_begin_[t + 1]; ++k) {
       const std::uint32_t u = nb_term_[k];
       --onadj_[u];
-      if (track_) lowered_.push_back(u);
+      if (track_ && alive_[u]) lowered_.push_back(u);
     }
     if (track_) removed_.push_back(t);
   }
@@ -369,17 +374,17 @@ class Engine {
   unsigned nspm_ = 0;
   std::uint32_t ma_ = 0;
   std::uint32_t mb_ = 0;
-  TrackedVector<Term> terms_;
+  TrackedBuffer<Term> terms_;
   TermIndex<W> index_;
-  TrackedVector<std::uint32_t> nb_begin_;
-  TrackedVector<std::uint32_t> nb_term_;
-  TrackedVector<std::uint8_t> nb_var_;
-  TrackedVector<std::uint32_t> order_;
-  TrackedVector<std::uint8_t> alive_;
-  TrackedVector<std::uint8_t> onadj_;
+  TrackedBuffer<std::uint32_t> nb_begin_;
+  TrackedBuffer<std::uint32_t> nb_term_;
+  TrackedBuffer<std::uint8_t> nb_var_;
+  TrackedBuffer<std::uint32_t> order_;
+  TrackedBuffer<std::uint8_t> alive_;
+  TrackedBuffer<std::uint8_t> onadj_;
   bool track_ = false;
-  TrackedVector<std::uint32_t> removed_;
-  TrackedVector<std::uint32_t> lowered_;
+  TrackedBuffer<std::uint32_t> removed_;
+  TrackedBuffer<std::uint32_t> lowered_;
   // The cube being formed.
   std::uint32_t t0_ = 0;
   std::uint32_t deg_ = 0;
@@ -387,7 +392,7 @@ class Engine {
   TrackedVector<Kept> kept_;
   TrackedVector<std::uint8_t> missing_;
   TrackedVector<std::uint32_t> weight_;
-  TrackedVector<std::uint32_t> members_;
+  TrackedBuffer<std::uint32_t> members_;
   TrackedVector<std::uint16_t> ties_;
   TrackedVector<unsigned> scratch_vars_;
   // The cover.
@@ -464,12 +469,15 @@ class Selection {
     e_.lowered().clear();
     const auto& order = e_.order();
     count_.assign(256, 0);
+    TrackedVector<std::uint64_t> keys;
+    keys.reserve(e_.mb());
     for (std::uint32_t p = 0; p < order.size(); ++p) {
       const std::uint32_t t = order[p];
       if (!e_.alive(t)) continue;
       ++count_[e_.on_adjacency(t)];
-      heap_.push(key(t, p));
+      keys.push_back(key(t, p));
     }
+    heap_ = Heap(std::greater<>(), std::move(keys));
     position_.assign(e_.ma(), 0);
     for (std::uint32_t p = 0; p < order.size(); ++p) position_[order[p]] = p;
     shadow_.assign(e_.ma(), 0);
@@ -516,7 +524,8 @@ class Selection {
 
   E& e_;
   bool by_adjacency_;
-  std::priority_queue<std::uint64_t, TrackedVector<std::uint64_t>, std::greater<>> heap_;
+  using Heap = std::priority_queue<std::uint64_t, TrackedVector<std::uint64_t>, std::greater<>>;
+  Heap heap_;
   TrackedVector<std::uint32_t> position_;
   TrackedVector<std::uint8_t> shadow_;  // ON adjacency the counts were taken at
   TrackedVector<std::uint32_t> count_;  // alive ON minterms per ON adjacency

@@ -16,12 +16,17 @@
 // line per point on standard error).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "terms/fatal.hpp"
@@ -120,5 +125,78 @@ struct TrackedAllocator {
 /// A vector whose bytes count as held by the program.
 template <class T>
 using TrackedVector = std::vector<T, TrackedAllocator<T>>;
+
+/// A growable array of plain values whose bytes count as held by the
+/// program; copies and fills are single memory operations, which matters for
+/// the large arrays of a run.
+template <class T>
+class TrackedBuffer {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  TrackedBuffer() = default;
+  TrackedBuffer(const TrackedBuffer&) = delete;
+  TrackedBuffer& operator=(const TrackedBuffer&) = delete;
+  TrackedBuffer(TrackedBuffer&& o) noexcept { swap(o); }
+  TrackedBuffer& operator=(TrackedBuffer&& o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~TrackedBuffer() {
+    if (data_ != nullptr) {
+      detail::g_held -= cap_ * sizeof(T);
+      std::free(data_);
+    }
+  }
+  void swap(TrackedBuffer& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(cap_, o.cap_);
+  }
+
+  void reserve(std::size_t cap) {
+    if (cap <= cap_) return;
+    T* p = static_cast<T*>(std::malloc(cap * sizeof(T)));
+    if (p == nullptr) throw std::bad_alloc();
+    if (size_ != 0) std::memcpy(p, data_, size_ * sizeof(T));
+    std::free(data_);
+    detail::g_held += (cap - cap_) * sizeof(T);
+    if (detail::g_held > detail::g_peak) detail::g_peak = detail::g_held;
+    data_ = p;
+    cap_ = cap;
+  }
+  /// Sets the size; new elements are left unset.
+  void resize(std::size_t size) {
+    if (size > cap_) reserve(std::max(size, cap_ + cap_ / 2));
+    size_ = size;
+  }
+  void assign(std::size_t size, T value) {
+    resize(size);
+    std::fill_n(data_, size, value);
+  }
+  void append(const T* src, std::size_t count) {
+    if (size_ + count > cap_) reserve(std::max({size_ + count, cap_ * 2, std::size_t{16}}));
+    if (count != 0) std::memcpy(data_ + size_, src, count * sizeof(T));
+    size_ += count;
+  }
+  void push_back(T value) { append(&value, 1); }
+  void clear() { size_ = 0; }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
+};
 
 }  // namespace brevot

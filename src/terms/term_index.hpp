@@ -83,8 +83,8 @@ class TermIndex {
   /// table over all 2^n terms, `terms` is first put in increasing order of
   /// value (a scan of the table), so that terms numbered close together are
   /// close in value too and lookups of their neighbours stay local.
-  template <class Alloc>
-  void index_all(unsigned n, std::vector<Word<W>, Alloc>& terms) {
+  template <class Terms>
+  void index_all(unsigned n, Terms& terms) {
     reset(n, terms.size());
     if (dense_) {
       for (const Word<W>& t : terms) table_[t.w[0]] = 0;
@@ -102,8 +102,9 @@ class TermIndex {
 
  private:
   void grow() {
-    std::vector<Word<W>, TrackedAllocator<Word<W>>> old_keys(table_.size() * 2);
-    std::vector<std::int32_t, TrackedAllocator<std::int32_t>> old_table(table_.size() * 2, -1);
+    TrackedVector<Word<W>> old_keys(table_.size() * 2);
+    TrackedBuffer<std::int32_t> old_table;
+    old_table.assign(table_.size() * 2, -1);
     old_keys.swap(keys_);
     old_table.swap(table_);
     const std::size_t mask = table_.size() - 1;
@@ -118,7 +119,7 @@ class TermIndex {
 
   bool dense_ = true;
   std::size_t size_ = 0;
-  std::vector<std::int32_t, TrackedAllocator<std::int32_t>> table_;
+  TrackedBuffer<std::int32_t> table_;
   std::vector<Word<W>, TrackedAllocator<Word<W>>> keys_;
 };
 
