@@ -4,10 +4,44 @@
 
 namespace brevot::reference {
 
+namespace {
+
+// Linear scan of m terms of S bytes each (S known to the compiler).
+template <unsigned S>
+std::uint8_t scan(const std::uint8_t* b, const std::uint8_t* t, std::uint32_t m) {
+  for (std::uint32_t j = 0; j < m; ++j, t += S) {
+    if (std::memcmp(b, t, S) == 0) return 0;
+  }
+  return 0xFF;
+}
+
+}  // namespace
+
 std::uint8_t exist(const std::uint8_t* b, const Blk& a, std::uint32_t m) {
   const unsigned nspm = head_nspm(a);
-  for (std::uint32_t j = 0; j < m; ++j) {
-    if (std::memcmp(b, term_at(a, j), nspm) == 0) return 0;
+  const std::uint8_t* t = a.data() + 4;
+  switch (nspm) {
+    case 1:
+      return scan<1>(b, t, m);
+    case 2:
+      return scan<2>(b, t, m);
+    case 3:
+      return scan<3>(b, t, m);
+    case 4:
+      return scan<4>(b, t, m);
+    case 5:
+      return scan<5>(b, t, m);
+    case 6:
+      return scan<6>(b, t, m);
+    case 7:
+      return scan<7>(b, t, m);
+    case 8:
+      return scan<8>(b, t, m);
+    default:
+      break;
+  }
+  for (std::uint32_t j = 0; j < m; ++j, t += nspm) {
+    if (std::memcmp(b, t, nspm) == 0) return 0;
   }
   return 0xFF;
 }

@@ -77,6 +77,11 @@ ProblemShape random_shape(std::mt19937_64& rng, unsigned max_minterms) {
     shape.dc_cubes = std::max(1u, static_cast<unsigned>(shape.on_cubes * uniform_real(rng, 0.1, 0.8)));
     shape.dc_from_on = chance(rng, 0.5) ? 0.0 : uniform_real(rng, 0.2, 0.9);
   }
+  if (chance(rng, 0.04)) {
+    // a star: minterms with 8 to 48 neighbours
+    if (chance(rng, 0.6)) shape.n = uniform(rng, 17, 64);
+    if (shape.n >= 8) shape.star = uniform(rng, 8, std::min(shape.n, 48u));
+  }
   return shape;
 }
 
@@ -120,6 +125,27 @@ Problem random_problem(std::mt19937_64& rng, const ProblemShape& shape) {
   };
 
   for (unsigned k = 0; k < shape.on_cubes; ++k) p.on.push_back(fresh_cube());
+  if (shape.star > 0) {
+    // the first base term, its neighbours in `star` variables (ON or DC), and
+    // some terms at distance 2 through two of those variables
+    std::vector<unsigned> arms(n);
+    std::iota(arms.begin(), arms.end(), 0u);
+    std::shuffle(arms.begin(), arms.end(), rng);
+    arms.resize(std::min(shape.star, n));
+    const std::string& centre = bases[0];
+    auto flipped = [](std::string t, unsigned v) {
+      t[v] = t[v] == '1' ? '0' : '1';
+      return t;
+    };
+    p.on.push_back(centre);
+    for (unsigned v : arms) (chance(rng, 0.7) ? p.on : p.dc).push_back(flipped(centre, v));
+    const unsigned pairs = uniform(rng, 0, static_cast<unsigned>(arms.size()));
+    for (unsigned k = 0; k < pairs; ++k) {
+      const unsigned v = arms[uniform(rng, 0, static_cast<unsigned>(arms.size()) - 1)];
+      const unsigned w = arms[uniform(rng, 0, static_cast<unsigned>(arms.size()) - 1)];
+      if (v != w) (chance(rng, 0.5) ? p.on : p.dc).push_back(flipped(flipped(centre, v), w));
+    }
+  }
   for (unsigned k = 0; k < shape.dc_cubes; ++k) {
     if (!p.on.empty() && chance(rng, shape.dc_from_on)) {
       const std::string& from = p.on[uniform(rng, 0, static_cast<unsigned>(p.on.size()) - 1)];

@@ -8,7 +8,8 @@
 // variables outside a small set of active ones keep the base values, so even
 // problems of many variables have neighbouring minterms. Cubes are single
 // minterms or have a few X positions; the DC list may repeat or overlap ON
-// cubes.
+// cubes. A star problem adds a minterm with many neighbours, so that spanned
+// cubes of 16, 20 or 32 and more X positions occur.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct ProblemShape {
   double x_rate = 0.0;      ///< chance that an active variable of a cube is X
   unsigned max_x = 0;       ///< at most this many X positions per cube
   double dc_from_on = 0.0;  ///< chance that a DC cube is a variant of an ON cube
+  unsigned star = 0;        ///< neighbours of a star centre (0: no star)
 };
 
 /// A problem as cube lists in text order (variable n - 1 first).
@@ -50,8 +52,8 @@ struct ProblemArrays {
 };
 
 /// Draws a shape: n from 1 to 16 most of the time and up to 64 otherwise,
-/// dense and sparse, with and without don't-cares. `max_minterms` bounds the
-/// sum of 2^x over the cubes (roughly the array sizes).
+/// dense and sparse, with and without don't-cares, now and then a star.
+/// `max_minterms` roughly bounds the number of ON minterms.
 ProblemShape random_shape(std::mt19937_64& rng, unsigned max_minterms = 600);
 
 /// Draws a problem of the given shape.

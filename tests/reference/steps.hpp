@@ -11,8 +11,9 @@
 
 namespace brevot::reference {
 
-/// Cubes of more X positions are weighed and counted without expansion.
-inline constexpr unsigned kExpandLimit = 20;
+/// Cubes of more X positions are weighed and counted without expansion (none
+/// of them can be valid: the ON+DC array holds at most 65535 minterms).
+inline constexpr unsigned kExpandLimit = 16;
 
 /// The cover under construction.
 struct Cover {
