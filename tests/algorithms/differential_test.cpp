@@ -1,9 +1,11 @@
 // The fast heuristics against the reference transcription on random problems
 // of many shapes, and the correctness of every fast cover.
 //
-// A bounded campaign runs by default. BREVOT_DIFF_PROBLEMS=N runs N problems
-// and BREVOT_DIFF_SEED=S changes the seed; problem i of seed S is always the
-// same problem, so a failure is reproduced by its printed problem text.
+// A bounded campaign runs by default. BREVOT_DIFF_PROBLEMS=N runs N problems,
+// BREVOT_DIFF_SEED=S changes the seed and BREVOT_DIFF_MINTERMS=M the rough
+// number of ON minterms per problem (default 100; the reference is slow on
+// large arrays). Problem i of a seed and size is always the same problem, and
+// a failure prints its problem file text.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ namespace {
 constexpr std::uint64_t kDefaultProblems = 3000;
 constexpr std::uint64_t kDefaultSeed = 0x5EED0001;
 // Rough number of ON minterms per problem: the reference scans linearly.
-constexpr unsigned kMinterms = 100;
+constexpr std::uint64_t kDefaultMinterms = 100;
 // Failures reported in full before the campaign stops.
 constexpr int kMaxReported = 5;
 
@@ -105,6 +107,7 @@ std::string cover_text(const Block& s) {
 TEST(DifferentialTest, FastHeuristicsMatchReferenceAndCoverCorrectly) {
   const std::uint64_t problems = env_number("BREVOT_DIFF_PROBLEMS", kDefaultProblems);
   const std::uint64_t seed = env_number("BREVOT_DIFF_SEED", kDefaultSeed);
+  const auto minterms = static_cast<unsigned>(env_number("BREVOT_DIFF_MINTERMS", kDefaultMinterms));
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t run = 0, skipped = 0, large = 0, with_dc = 0, cubes_compared = 0;
   int reported = 0;
@@ -113,7 +116,7 @@ TEST(DifferentialTest, FastHeuristicsMatchReferenceAndCoverCorrectly) {
     std::seed_seq seq{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
                       static_cast<std::uint32_t>(index)};
     std::mt19937_64 rng(seq);
-    const reference::ProblemShape shape = reference::random_shape(rng, kMinterms);
+    const reference::ProblemShape shape = reference::random_shape(rng, minterms);
     const reference::Problem problem = reference::random_problem(rng, shape);
     const std::string text = problem.text();
     const std::optional<reference::ProblemArrays> arrays = reference::read_problem(text);
@@ -146,9 +149,9 @@ TEST(DifferentialTest, FastHeuristicsMatchReferenceAndCoverCorrectly) {
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
-      "[ diff     ] seed %llu: %llu problems run (%llu with n > 16, %llu with don't-cares), "
+      "[ diff     ] seed %llu, size %u: %llu problems run (%llu with n > 16, %llu with don't-cares), "
       "%llu skipped (all-X cube), %llu reference cubes compared, %.1f s\n",
-      static_cast<unsigned long long>(seed), static_cast<unsigned long long>(run),
+      static_cast<unsigned long long>(seed), minterms, static_cast<unsigned long long>(run),
       static_cast<unsigned long long>(large), static_cast<unsigned long long>(with_dc),
       static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(cubes_compared), seconds);
   EXPECT_GT(run, problems / 2) << "most problems should reach the heuristics";
