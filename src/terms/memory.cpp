@@ -14,11 +14,19 @@ std::uint64_t g_fail_at = 0;
 bool g_trace = false;
 
 void trace_point(std::string_view text) {
-  // One line per point: the first line of its message, without the line end.
-  const auto end = text.find('\n');
-  const std::string_view first = text.substr(0, end);
-  std::fprintf(stderr, "alloc %llu %.*s\n", static_cast<unsigned long long>(g_points),
-               static_cast<int>(first.size()), first.data());
+  // One line per point: its number and its whole message, each line end
+  // shown as a backslash and "n" (points that share a first line differ
+  // in the second).
+  std::string line = "alloc " + std::to_string(g_points) + " ";
+  for (const char ch : text) {
+    if (ch == '\n') {
+      line += "\\n";
+    } else {
+      line += ch;
+    }
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 }  // namespace detail
 
