@@ -37,7 +37,7 @@ ExistCache& Block::exist_cache() const {
     const unsigned vars = std::min<unsigned>(s * 8u, 255u);
     auto fill = [&](auto& index, auto word) {
       using WordT = decltype(word);
-      index.reset(vars, terms);
+      index.reset(vars, terms, true);
       for (std::size_t i = 0; i < terms; ++i) {
         index.insert(WordT::load(term(i), s), static_cast<std::int32_t>(i));
       }

@@ -24,8 +24,11 @@ class TermIndex {
   /// `n` variables; `expected` terms, a hint for the table size.
   TermIndex(unsigned n, std::size_t expected) { reset(n, expected); }
 
-  void reset(unsigned n, std::size_t expected) {
+  /// `small_only`: use the table over all 2^n terms only when it is small
+  /// next to the number of terms expected (for short-lived indexes).
+  void reset(unsigned n, std::size_t expected, bool small_only = false) {
     dense_ = (W == 1 && n <= dense_limit);
+    if (small_only && dense_ && (std::size_t{1} << n) > 32 * expected + 1024) dense_ = false;
     size_ = 0;
     if (dense_) {
       table_.assign(std::size_t{1} << n, -1);
