@@ -4,26 +4,12 @@
 
 #include "algorithms/cuvant.hpp"
 #include "algorithms/engine.hpp"
-#include "algorithms/sites.hpp"
 
 namespace brevot {
 
 namespace {
 
-#define SITE(var, num) BREVOT_SITE("CUVANT_C", var, num)
-const detail::Sites kSites = [] {
-  detail::Sites s;
-  s.temp = SITE("temp", 1);
-  s.cover_header = SITE("s", 2);
-  s.cover_low = SITE("s", 3);
-  s.cover_valid = SITE("s", 4);
-  s.tie_start = SITE("pm", 5);
-  s.tie_grow = SITE("pm", 6);
-  s.shrink = SITE("c", 7);
-  s.cover_prune = SITE("s", 8);
-  return s;
-}();
-#undef SITE
+const detail::Sites kSites = detail::make_sites("CUVANT_C", {.tie_list = true});
 
 }  // namespace
 

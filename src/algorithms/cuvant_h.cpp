@@ -3,32 +3,13 @@
 // keeps the most uncovered ON minterms in the cube, the last among equals.
 #include "algorithms/cuvant.hpp"
 #include "algorithms/engine.hpp"
-#include "algorithms/sites.hpp"
 
 namespace brevot {
 
 namespace {
 
-#define SITE(var, num) BREVOT_SITE("CUVANT_H", var, num)
-const detail::Sites kSites = [] {
-  detail::Sites s;
-  s.temp = SITE("temp", 1);
-  s.cover_header = SITE("s", 2);
-  s.cover_low = SITE("s", 3);
-  s.select_start = SITE("pm", 4);
-  s.select_grow = SITE("pm", 5);
-  s.cover_valid = SITE("s", 6);
-  s.tie_start = SITE("pm", 7);
-  s.tie_grow = SITE("pm", 8);
-  s.cand_start = SITE("pm1", 9);
-  s.cand_grow = SITE("pm1", 10);
-  s.least = SITE("pm2", 11);
-  s.trial = SITE("c1", 12);
-  s.shrink = SITE("c", 13);
-  s.cover_prune = SITE("s", 14);
-  return s;
-}();
-#undef SITE
+const detail::Sites kSites = detail::make_sites(
+    "CUVANT_H", {.selection_list = true, .tie_list = true, .candidates = true, .trials = true});
 
 struct DropByTrialCubes {
   TrackedVector<std::uint16_t> candidates;

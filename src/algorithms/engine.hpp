@@ -36,40 +36,13 @@
 #include <utility>
 #include <vector>
 
+#include "algorithms/sites.hpp"
 #include "terms/block.hpp"
 #include "terms/memory.hpp"
 #include "terms/packed_term.hpp"
 #include "terms/term_index.hpp"
 
 namespace brevot::detail {
-
-/// The allocation points of one heuristic: the lines printed when each
-/// fails. An empty text marks a point the heuristic does not have.
-struct Sites {
-  std::string_view temp;          // scratch term
-  std::string_view cover_header;  // the cover, header only
-  std::string_view cover_low;     // cover grown for a minterm of adjacency 0 or 1
-  std::string_view cover_valid;   // cover grown for a cube valid at once
-  std::string_view select_start;  // selection tie list started
-  std::string_view select_grow;   // selection tie list grown
-  std::string_view tie_start;     // pruning tie list started
-  std::string_view tie_grow;      // pruning tie list grown
-  std::string_view cand_start;    // drop candidates started
-  std::string_view cand_grow;     // drop candidates grown
-  std::string_view least;         // least-adjacent candidates
-  std::string_view trial;         // trial neighbour list
-  std::string_view shrink;        // neighbour list shrunk after a drop
-  std::string_view cover_prune;   // cover grown for a cube accepted after drops
-  // The deferred store of the spanning heuristics.
-  std::string_view store_create[5];   // ad, cp, mt, at, ca created
-  std::string_view store_grow[5];     // ad, cp, mt, at, ca grown
-  bool store_grow_cp_counts = false;  // the cp growth failure also prints n and count
-  std::string_view cand_list_start;   // candidate list started
-  std::string_view cand_list_grow;    // candidate list grown
-  std::string_view cand_copy;         // working copy of a candidate's neighbour list
-  std::string_view cand_first_copy;   // working copy of the first candidate's list
-  std::string_view rebuilt_cube;      // string of the rebuilt spanned cube
-};
 
 inline void at_point(std::string_view text) {
   if (!text.empty()) alloc_point(text);

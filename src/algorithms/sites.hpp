@@ -1,5 +1,57 @@
-// \brief Message texts of the heuristics' allocation points.
+// \brief The allocation points of the heuristics and their messages.
+//
+// Each heuristic numbers its allocation points from 1 in one fixed order;
+// a heuristic without some of the blocks simply has fewer points, and the
+// later ones move up. `make_sites` builds the texts from that order.
 #pragma once
 
-/// "Out of memory -- MODULE, *VAR\nProgram terminated - NUM\n"
-#define BREVOT_SITE(module, var, num) "Out of memory -- " module ", *" var "\nProgram terminated - " #num "\n"
+#include <string>
+
+namespace brevot::detail {
+
+/// The lines printed when each allocation point fails; an empty text marks
+/// a point the heuristic does not have.
+struct Sites {
+  std::string temp;          // scratch term
+  std::string cover_header;  // the cover, header only
+  std::string cover_low;     // cover grown for a minterm of adjacency 0 or 1
+  std::string cover_valid;   // cover grown for a cube valid at once
+  // The deferred store of the spanning heuristics.
+  std::string store_create[5];        // ad, cp, mt, at, ca created
+  std::string store_grow[5];          // ad, cp, mt, at, ca grown
+  bool store_grow_cp_counts = false;  // the cp growth failure also prints n and count
+  std::string cand_list_start;        // candidate list started
+  std::string cand_list_grow;         // candidate list grown
+  std::string cand_copy;              // working copy of a candidate's neighbour list
+  std::string cand_first_copy;        // working copy of the first candidate's list
+  std::string rebuilt_cube;           // string of the rebuilt spanned cube
+  // Selection and pruning.
+  std::string select_start;  // selection tie list started
+  std::string select_grow;   // selection tie list grown
+  std::string tie_start;     // pruning tie list started
+  std::string tie_grow;      // pruning tie list grown
+  std::string cand_start;    // drop candidates started
+  std::string cand_grow;     // drop candidates grown
+  std::string least;         // least-adjacent candidates
+  std::string trial;         // trial neighbour list
+  std::string shrink;        // neighbour list shrunk after a drop
+  std::string cover_prune;   // cover grown for a cube accepted after drops
+};
+
+/// Which blocks a heuristic has beyond those all of them have.
+struct SiteLayout {
+  bool deferred_store = false;  // spanning pass with deferral (A, B)
+  bool selection_list = false;  // selection tie list (F, G, H)
+  bool tie_list = false;        // tie list in the pruning steps (all but A)
+  bool candidates = false;      // drop candidates (E to H)
+  bool trials = false;          // least-adjacent candidates and trial cubes (H)
+};
+
+/// The points of heuristic `module` ("CUVANT_C"), numbered in the order:
+/// temp, the cover (header, low adjacency), the deferred store and its
+/// pass, the selection tie list, the cover for a cube valid at once, the
+/// tie list, the drop candidates, the trial blocks, the shrunk neighbour
+/// list, the cover for a pruned cube.
+Sites make_sites(const std::string& module, const SiteLayout& layout);
+
+}  // namespace brevot::detail

@@ -1,0 +1,49 @@
+#include "algorithms/sites.hpp"
+
+namespace brevot::detail {
+
+Sites make_sites(const std::string& module, const SiteLayout& layout) {
+  int number = 0;
+  auto next = [&](const char* var) {
+    ++number;
+    return "Out of memory -- " + module + ", *" + var + "\nProgram terminated - " + std::to_string(number) +
+           "\n";
+  };
+  Sites s;
+  s.temp = next("temp");
+  s.cover_header = next("s");
+  s.cover_low = next("s");
+  if (!layout.selection_list) s.cover_valid = next("s");
+  if (layout.deferred_store) {
+    const char* blocks[5] = {"ad", "cp", "mt", "at", "ca"};
+    for (int k = 0; k < 5; ++k) s.store_create[k] = next(blocks[k]);
+    for (int k = 0; k < 5; ++k) s.store_grow[k] = next(blocks[k]);
+    s.cand_list_start = next("mp");
+    s.cand_list_grow = next("mp");
+    s.cand_copy = next("c");
+    s.cand_first_copy = next("c");
+    s.rebuilt_cube = next("d");
+  }
+  if (layout.selection_list) {
+    s.select_start = next("pm");
+    s.select_grow = next("pm");
+    s.cover_valid = next("s");
+  }
+  if (layout.tie_list) {
+    s.tie_start = next("pm");
+    s.tie_grow = next("pm");
+  }
+  if (layout.candidates) {
+    s.cand_start = next("pm1");
+    s.cand_grow = next("pm1");
+  }
+  if (layout.trials) {
+    s.least = next("pm2");
+    s.trial = next("c1");
+  }
+  s.shrink = next("c");
+  s.cover_prune = next("s");
+  return s;
+}
+
+}  // namespace brevot::detail
