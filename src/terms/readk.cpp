@@ -70,6 +70,7 @@ Input Keyboard::line(std::string& text) {
     text.push_back(static_cast<char>(c));
     c = get();
   }
+  if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
   return Input::ok;
 }
 

@@ -6,7 +6,8 @@
 //   entry without digits is no number; a number beyond the range of int is
 //   out of range for every caller (it saturates instead of wrapping);
 // - a word is a run of characters other than white space, after white space;
-// - a line is everything up to the next line end, which is dropped;
+// - a line is everything up to the next line end, which is dropped (a
+//   carriage return before it as well);
 // - `discard_line` drops everything up to and including the next line end.
 // Standard output is flushed before every read, so a prompt is always seen
 // before the program waits. Every read reports the end of input.

@@ -62,7 +62,7 @@ TEST(Keyboard, NumberReadsLikeScanf) {
 }
 
 TEST(Keyboard, WordsLinesAndAnswers) {
-  Typed t("  01x  1X0\nrest of line\n\nname with blanks\nlast");
+  Typed t("  01x  1X0\nrest of line\r\n\nname with blanks\nlast\r");
   Keyboard kb(t.file);
   std::string s;
   ASSERT_EQ(kb.word(s), Input::ok);
@@ -79,7 +79,7 @@ TEST(Keyboard, WordsLinesAndAnswers) {
   EXPECT_EQ(c, 'n');
   EXPECT_TRUE(kb.discard_line());
   ASSERT_EQ(kb.line(s), Input::ok);  // a last line without its line end
-  EXPECT_EQ(s, "last");
+  EXPECT_EQ(s, "last\r");
   EXPECT_EQ(kb.line(s), Input::end);
   EXPECT_EQ(kb.word(s), Input::end);
   EXPECT_EQ(kb.next_nonblank(c), Input::end);
