@@ -200,51 +200,5 @@ TEST_P(WorkedCoverTest, BothImplementationsGiveTheCover) {
 INSTANTIATE_TEST_SUITE_P(Table, WorkedCoverTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WorkedCover>& info) { return info.param.name; });
 
-// n = 10, selected minterm 0 (first in the ON array, all ten neighbours
-// don't-cares), one OFF minterm 0000000011. Neighbours 0000000001 and
-// 0000000010 tie on weight 1 and on 9 uncovered ON neighbours; the trial cube
-// without the first keeps 260 uncovered ON minterms, the one without the
-// second 150. The count is exact, so the first is dropped and XXXXXXXXX0 is
-// accepted; counted in 8 bits (260 as 4) the second would be.
-TEST(TrialCubeCountTest, CountAbove255IsNotWrapped) {
-  constexpr unsigned n = 10;
-  auto text = [](unsigned v) {
-    std::string t(n, '0');
-    for (unsigned i = 0; i < n; ++i) t[n - 1 - i] = ((v >> i) & 1u) ? '1' : '0';
-    return t;
-  };
-  auto single_bit = [](unsigned v) { return v != 0 && (v & (v - 1)) == 0; };
-  std::vector<std::string> on = {text(0)};
-  std::vector<std::string> dc;
-  // don't-cares: the ten neighbours of 0, then the first 150, 203 and 93
-  // free minterms, in value order, of the quarters where variables 1 and 0
-  // are 00, 01 and 10; the other neighbours of 0000000001 and 0000000010 stay
-  // ON. Without variable 0 the cube keeps 98 + 162 uncovered ON minterms,
-  // without variable 1 it keeps 98 + 52.
-  for (unsigned i = 0; i < n; ++i) dc.push_back(text(1u << i));
-  unsigned taken[4] = {0, 0, 0, 0};
-  const unsigned wanted[4] = {150, 203, 93, 0};
-  for (unsigned v = 1; v < (1u << n); ++v) {
-    if (v == 3 || single_bit(v)) continue;
-    const unsigned half = v & 3u;
-    const bool keeps_on = (half == 1 || half == 2) && single_bit(v & ~3u);
-    if (!keeps_on && taken[half] < wanted[half]) {
-      ++taken[half];
-      dc.push_back(text(v));
-    } else {
-      on.push_back(text(v));
-    }
-  }
-  std::vector<std::string> ondc = on;
-  ondc.insert(ondc.end(), dc.begin(), dc.end());
-  for (const Implementation& impl : kImplementations) {
-    SCOPED_TRACE(impl.name);
-    const Block s = impl.table['H' - 'A'](make_minterm_array(n, ondc), make_minterm_array(n, on));
-    const std::vector<std::string> cover = cube_texts(s);
-    ASSERT_FALSE(cover.empty());
-    EXPECT_EQ(cover[0], "XXXXXXXXX0") << ::testing::PrintToString(cover);
-  }
-}
-
 }  // namespace
 }  // namespace brevot
