@@ -28,9 +28,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <queue>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,10 +76,10 @@ class Engine {
     for (std::uint32_t i = 0; i < ma_; ++i) terms_[i] = Term::load(a.term(i), nspm_);
     index_.index_all(n_, terms_);
     a = Block();
-    build_neighbour_lists();
+    nb_begin_.assign(ma_, kUnknown);
+    nb_count_.assign(ma_, 0);
     // The ON array: positions in the ON+DC array, in its stored order.
     alive_.assign(ma_, 0);
-    onadj_.assign(ma_, 0);
     const std::uint32_t mb = b.count();
     order_.reserve(mb);
     for (std::uint32_t i = 0; i < mb; ++i) {
@@ -88,35 +90,43 @@ class Engine {
     }
     b = Block();
     mb_ = static_cast<std::uint32_t>(order_.size());
-    for (std::uint32_t t : order_) {
-      for (std::uint32_t k = nb_begin_[t]; k < nb_begin_[t + 1]; ++k) ++onadj_[nb_term_[k]];
-    }
     cover_.assign(4, std::uint8_t{0});
     sample_memory();
   }
 
   // ---- set-up ----------------------------------------------------------
 
-  // The neighbour lists of all terms, each in increasing order of the
-  // variable flipped.
-  void build_neighbour_lists() {
-    nb_begin_.resize(std::size_t{ma_} + 1);
+  // Neighbour lists are found when first needed: a heuristic whose large
+  // cubes cover most minterms early never looks at the others.
+  static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+
+  void find_neighbours(std::uint32_t t) {
     std::uint32_t found[256];
     std::uint8_t var[256];
-    for (std::uint32_t t = 0; t < ma_; ++t) {
-      nb_begin_[t] = static_cast<std::uint32_t>(nb_term_.size());
-      unsigned k = 0;
-      const Term term = terms_[t];
-      for (unsigned v = 0; v < n_; ++v) {
-        const std::int32_t u = index_.find(term.flipped(v));
-        found[k] = static_cast<std::uint32_t>(u);
-        var[k] = static_cast<std::uint8_t>(v);
-        k += u >= 0 ? 1u : 0u;
-      }
-      nb_term_.append(found, k);
-      nb_var_.append(var, k);
+    unsigned k = 0;
+    const Term term = terms_[t];
+    for (unsigned v = 0; v < n_; ++v) {
+      const std::int32_t u = index_.find(term.flipped(v));
+      found[k] = static_cast<std::uint32_t>(u);
+      var[k] = static_cast<std::uint8_t>(v);
+      k += u >= 0 ? 1u : 0u;
     }
-    nb_begin_[ma_] = static_cast<std::uint32_t>(nb_term_.size());
+    nb_begin_[t] = static_cast<std::uint32_t>(nb_term_.size());
+    nb_count_[t] = static_cast<std::uint8_t>(k);
+    nb_term_.append(found, k);
+    nb_var_.append(var, k);
+  }
+
+  // Starts counting, for every term, its neighbours still in the ON array;
+  // from here on every removal updates the counts.
+  void count_on_neighbours() {
+    onadj_.assign(ma_, 0);
+    for (std::uint32_t t = 0; t < ma_; ++t) {  // in numbering order: neighbouring terms are close
+      if (!alive_[t]) continue;
+      for (std::uint32_t u : neighbours(t)) ++onadj_[u];
+    }
+    counting_ = true;
+    sample_memory();
   }
 
   // ---- queries -------------------------------------------------------
@@ -127,8 +137,20 @@ class Engine {
   const TrackedBuffer<std::uint32_t>& order() const { return order_; }
   bool alive(std::uint32_t t) const { return alive_[t] != 0; }
   /// Neighbours of t in the ON+DC array.
-  std::uint32_t adjacency(std::uint32_t t) const { return nb_begin_[t + 1] - nb_begin_[t]; }
-  /// Neighbours of t still in the ON array.
+  std::uint32_t adjacency(std::uint32_t t) {
+    if (nb_begin_[t] == kUnknown) find_neighbours(t);
+    return nb_count_[t];
+  }
+  /// The neighbours of t in the ON+DC array, by increasing variable.
+  std::span<const std::uint32_t> neighbours(std::uint32_t t) {
+    const std::uint32_t k = adjacency(t);
+    return {nb_term_.data() + nb_begin_[t], k};
+  }
+  std::span<const std::uint8_t> neighbour_vars(std::uint32_t t) {
+    const std::uint32_t k = adjacency(t);
+    return {nb_var_.data() + nb_begin_[t], k};
+  }
+  /// Neighbours of t still in the ON array (once `count_on_neighbours` ran).
   std::uint32_t on_adjacency(std::uint32_t t) const { return onadj_[t]; }
   const Sites& sites() const { return sites_; }
 
@@ -144,10 +166,11 @@ class Engine {
     if (!alive_[t]) return;
     alive_[t] = 0;
     --mb_;
-    for (std::uint32_t k = nb_begin_[t]; k < nb_begin_[t + 1]; ++k) {
-      const std::uint32_t u = nb_term_[k];
-      --onadj_[u];
-      if (track_ && alive_[u]) lowered_.push_back(u);
+    if (counting_) {
+      for (std::uint32_t u : neighbours(t)) {
+        --onadj_[u];
+        if (track_ && alive_[u]) lowered_.push_back(u);
+      }
     }
     if (track_) removed_.push_back(t);
   }
@@ -158,8 +181,8 @@ class Engine {
   /// neighbour goes into the cover, and both leave the ON array.
   void cover_low(std::uint32_t t) {
     Term mask;
-    const std::uint32_t k = nb_begin_[t];
     const bool pair = adjacency(t) == 1;
+    const std::uint32_t k = nb_begin_[t];
     if (pair) mask.flip(nb_var_[k]);
     append(t, mask, sites_.cover_low);
     remove(t);
@@ -171,8 +194,8 @@ class Engine {
     t0_ = t;
     kept_.clear();
     mask_ = Term{};
-    const std::uint32_t k0 = nb_begin_[t];
     const std::uint32_t deg = adjacency(t);
+    const std::uint32_t k0 = nb_begin_[t];
     for (std::uint32_t k = 0; k < deg; ++k) {
       kept_.push_back(Kept{nb_term_[k0 + k], nb_var_[k0 + k], static_cast<std::uint16_t>(k)});
       mask_.set(nb_var_[k0 + k]);
@@ -205,14 +228,24 @@ class Engine {
     for (const Kept& k : kept_) {
       if (weight_[k.slot] != 0) return false;
     }
+    // Missing terms found by earlier tests often lie in the next cubes too.
+    const Term outside = ~mask_;
+    const Term& base = terms_[t0_];
+    for (std::size_t i = 0; i < stored_misses_; ++i) {
+      if (((misses_[i] ^ base) & outside).none()) return false;
+    }
     members_.clear();
     members_.push_back(t0_);
-    Term cur = terms_[t0_];
+    Term cur = base;
     const std::uint32_t total = std::uint32_t{1} << x;
     for (std::uint32_t g = 1; g < total; ++g) {
       cur.flip(kept_[static_cast<unsigned>(std::countr_zero(g))].var);
       const std::int32_t u = index_.find(cur);
-      if (u < 0) return false;
+      if (u < 0) {
+        misses_[next_miss_++ % misses_.size()] = cur;
+        stored_misses_ = std::min(stored_misses_ + 1, misses_.size());
+        return false;
+      }
       members_.push_back(static_cast<std::uint32_t>(u));
     }
     return true;
@@ -349,12 +382,14 @@ class Engine {
   std::uint32_t mb_ = 0;
   TrackedBuffer<Term> terms_;
   TermIndex<W> index_;
-  TrackedBuffer<std::uint32_t> nb_begin_;
+  TrackedBuffer<std::uint32_t> nb_begin_;  // kUnknown until found
+  TrackedBuffer<std::uint8_t> nb_count_;
   TrackedBuffer<std::uint32_t> nb_term_;
   TrackedBuffer<std::uint8_t> nb_var_;
   TrackedBuffer<std::uint32_t> order_;
   TrackedBuffer<std::uint8_t> alive_;
   TrackedBuffer<std::uint8_t> onadj_;
+  bool counting_ = false;
   bool track_ = false;
   TrackedBuffer<std::uint32_t> removed_;
   TrackedBuffer<std::uint32_t> lowered_;
@@ -366,6 +401,10 @@ class Engine {
   TrackedVector<std::uint8_t> missing_;
   TrackedVector<std::uint32_t> weight_;
   TrackedBuffer<std::uint32_t> members_;
+  // Recent terms missing from the ON+DC array: the first `stored_misses_`.
+  std::array<Term, 32> misses_{};
+  std::size_t stored_misses_ = 0;
+  std::size_t next_miss_ = 0;
   TrackedVector<std::uint16_t> ties_;
   TrackedVector<unsigned> scratch_vars_;
   // The cover.
@@ -437,6 +476,7 @@ template <class E>
 class Selection {
  public:
   Selection(E& e, bool by_adjacency) : e_(e), by_adjacency_(by_adjacency) {
+    e_.count_on_neighbours();
     e_.track_changes(true);
     e_.removed().clear();
     e_.lowered().clear();
@@ -560,40 +600,59 @@ Block cover_by_spanning(Block a, Block b, const Sites& sites, DropRule rule) {
     // Records grouped by adjacency, each group in order of deferral; per
     // group the first record possibly uncovered, the number uncovered, and
     // the uncovered records known to have a neighbour outside the ON array.
+    // Which records a removal concerns comes from the records' own
+    // neighbour lists, read backwards (term -> records it neighbours).
     using MinHeap = std::priority_queue<std::uint32_t, TrackedVector<std::uint32_t>, std::greater<>>;
+    const auto records = static_cast<std::uint32_t>(deferred.size());
     TrackedVector<std::int32_t> record_of(e.ma(), -1);
     TrackedVector<TrackedVector<std::uint32_t>> group(256);
     TrackedVector<std::uint32_t> first(256, 0);
     TrackedVector<std::uint32_t> uncovered(256, 0);
     TrackedVector<MinHeap> outside(256);
-    TrackedVector<std::uint8_t> queued(deferred.size(), 0);
-    auto queue_if_outside = [&](std::uint32_t r) {
-      const std::uint32_t t = deferred[r];
-      if (!queued[r] && e.alive(t) && e.on_adjacency(t) < e.adjacency(t)) {
+    TrackedVector<std::uint8_t> queued(records, 0);
+    TrackedBuffer<std::uint32_t> beside_begin;  // records beside term t: beside[beside_begin[t] ..]
+    TrackedBuffer<std::uint32_t> beside;
+    beside_begin.assign(std::size_t{e.ma()} + 1, 0);
+    for (std::uint32_t t : deferred) {
+      for (std::uint32_t u : e.neighbours(t)) ++beside_begin[u + 1];
+    }
+    for (std::uint32_t t = 0; t < e.ma(); ++t) beside_begin[t + 1] += beside_begin[t];
+    beside.resize(beside_begin[e.ma()]);
+    {
+      TrackedBuffer<std::uint32_t> fill;
+      fill.assign(e.ma(), 0);
+      for (std::uint32_t r = 0; r < records; ++r) {
+        for (std::uint32_t u : e.neighbours(deferred[r])) beside[beside_begin[u] + fill[u]++] = r;
+      }
+    }
+    auto queue = [&](std::uint32_t r) {
+      if (!queued[r] && e.alive(deferred[r])) {
         queued[r] = 1;
-        outside[e.adjacency(t)].push(r);
+        outside[e.adjacency(deferred[r])].push(r);
       }
     };
-    for (std::uint32_t r = 0; r < deferred.size(); ++r) {
+    for (std::uint32_t r = 0; r < records; ++r) {
       const std::uint32_t t = deferred[r];
       record_of[t] = static_cast<std::int32_t>(r);
       group[e.adjacency(t)].push_back(r);
-      if (e.alive(t)) ++uncovered[e.adjacency(t)];
-      queue_if_outside(r);
+      if (!e.alive(t)) continue;
+      ++uncovered[e.adjacency(t)];
+      for (std::uint32_t u : e.neighbours(t)) {
+        if (!e.alive(u)) {
+          queue(r);
+          break;
+        }
+      }
     }
     e.track_changes(true);
     e.removed().clear();
-    e.lowered().clear();
     unsigned mark = 2;
     while (e.mb() > 0) {
       for (std::uint32_t t : e.removed()) {
         if (record_of[t] >= 0) --uncovered[e.adjacency(t)];
-      }
-      for (std::uint32_t u : e.lowered()) {
-        if (record_of[u] >= 0) queue_if_outside(static_cast<std::uint32_t>(record_of[u]));
+        for (std::uint32_t k = beside_begin[t]; k < beside_begin[t + 1]; ++k) queue(beside[k]);
       }
       e.removed().clear();
-      e.lowered().clear();
       // The smallest adjacency of an uncovered deferred minterm.
       while (uncovered[mark] == 0) ++mark;
       auto& g = group[mark];
