@@ -76,6 +76,12 @@ class Engine {
     for (std::uint32_t i = 0; i < ma_; ++i) terms_[i] = Term::load(a.term(i), nspm_);
     index_.index_all(n_, terms_);
     a = Block();
+    // Variables on which all terms agree never lead to a neighbour.
+    Term varying;
+    for (std::uint32_t i = 1; i < ma_; ++i) varying = varying | (terms_[i] ^ terms_[0]);
+    for (unsigned v = 0; v < n_; ++v) {
+      if (varying.bit(v)) varying_vars_.push_back(static_cast<std::uint8_t>(v));
+    }
     nb_begin_.assign(ma_, kUnknown);
     nb_count_.assign(ma_, 0);
     // The ON array: positions in the ON+DC array, in its stored order.
@@ -105,8 +111,9 @@ class Engine {
     std::uint8_t var[256];
     unsigned k = 0;
     const Term term = terms_[t];
-    for (unsigned v = 0; v < n_; ++v) {
-      const std::int32_t u = index_.find(term.flipped(v));
+    const std::uint64_t key = key_of(term);
+    for (const std::uint8_t v : varying_vars_) {
+      const std::int32_t u = index_.find(term.flipped(v), key ^ Term::flip_key(v));
       found[k] = static_cast<std::uint32_t>(u);
       var[k] = static_cast<std::uint8_t>(v);
       k += u >= 0 ? 1u : 0u;
@@ -116,6 +123,9 @@ class Engine {
     nb_term_.append(found, k);
     nb_var_.append(var, k);
   }
+
+  // The index's key of a term (unused by the table over all terms).
+  std::uint64_t key_of(const Term& t) const { return index_.hashed() ? t.key() : 0; }
 
   // Starts counting, for every term, its neighbours still in the ON array;
   // from here on every removal updates the counts.
@@ -206,12 +216,15 @@ class Engine {
     missing_.assign(std::size_t{deg} * deg, 0);
     weight_.assign(deg, 0);
     const Term& base = terms_[t];
+    const std::uint64_t key = key_of(base);
     for (std::uint32_t j = 0; j < deg; ++j) {
+      const unsigned vj = nb_var_[k0 + j];
       for (std::uint32_t k = j + 1; k < deg; ++k) {
+        const unsigned vk = nb_var_[k0 + k];
         Term pt = base;
-        pt.flip(nb_var_[k0 + j]);
-        pt.flip(nb_var_[k0 + k]);
-        if (index_.find(pt) < 0) {
+        pt.flip(vj);
+        pt.flip(vk);
+        if (index_.find(pt, key ^ Term::flip_key(vj) ^ Term::flip_key(vk)) < 0) {
           missing_[j * deg + k] = missing_[k * deg + j] = 1;
           ++weight_[j];
           ++weight_[k];
@@ -237,10 +250,13 @@ class Engine {
     members_.clear();
     members_.push_back(t0_);
     Term cur = base;
+    std::uint64_t key = key_of(base);
     const std::uint32_t total = std::uint32_t{1} << x;
     for (std::uint32_t g = 1; g < total; ++g) {
-      cur.flip(kept_[static_cast<unsigned>(std::countr_zero(g))].var);
-      const std::int32_t u = index_.find(cur);
+      const unsigned v = kept_[static_cast<unsigned>(std::countr_zero(g))].var;
+      cur.flip(v);
+      key ^= Term::flip_key(v);
+      const std::int32_t u = index_.find(cur, key);
       if (u < 0) {
         misses_[next_miss_++ % misses_.size()] = cur;
         stored_misses_ = std::min(stored_misses_ + 1, misses_.size());
@@ -305,10 +321,15 @@ class Engine {
         if (k != j) vars.push_back(kept_[k].var);
       }
       Term cur = base;
+      std::uint64_t key = key_of(base);
       const std::uint32_t total = std::uint32_t{1} << x;
       for (std::uint32_t g = 0; g < total; ++g) {
-        if (g != 0) cur.flip(vars[static_cast<unsigned>(std::countr_zero(g))]);
-        const std::int32_t u = index_.find(cur);
+        if (g != 0) {
+          const unsigned v = vars[static_cast<unsigned>(std::countr_zero(g))];
+          cur.flip(v);
+          key ^= Term::flip_key(v);
+        }
+        const std::int32_t u = index_.find(cur, key);
         if (u >= 0 && alive_[static_cast<std::uint32_t>(u)]) ++count;
       }
     } else {
@@ -382,6 +403,7 @@ class Engine {
   std::uint32_t mb_ = 0;
   TrackedBuffer<Term> terms_;
   TermIndex<W> index_;
+  TrackedBuffer<std::uint8_t> varying_vars_;
   TrackedBuffer<std::uint32_t> nb_begin_;  // kUnknown until found
   TrackedBuffer<std::uint8_t> nb_count_;
   TrackedBuffer<std::uint32_t> nb_term_;

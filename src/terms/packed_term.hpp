@@ -60,7 +60,11 @@ struct Word {
     for (int i = 0; i < W; ++i) acc |= w[i];
     return acc == 0;
   }
-  bool operator==(const Word& o) const = default;
+  bool operator==(const Word& o) const {
+    std::uint64_t diff = 0;
+    for (int i = 0; i < W; ++i) diff |= w[i] ^ o.w[i];
+    return diff == 0;
+  }
   /// Order of the terms read as binary numbers, variable 0 least significant.
   bool operator<(const Word& o) const {
     for (int i = W - 1; i >= 0; --i) {
@@ -69,20 +73,67 @@ struct Word {
     return false;
   }
 
-  std::uint64_t hash() const {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < W; ++i) {
-      std::uint64_t x = w[i] + h;
-      x ^= x >> 30;
-      x *= 0xBF58476D1CE4E5B9ull;
-      x ^= x >> 27;
-      x *= 0x94D049BB133111EBull;
-      x ^= x >> 31;
-      h = x + static_cast<std::uint64_t>(i);
+  /// A key linear over the bits: the exclusive or of one random word per
+  /// variable set. Flipping variable v changes the key by `flip_key(v)`, so
+  /// the keys of a term's neighbours, and of every term of a cube, follow
+  /// from one key at one operation each.
+  std::uint64_t key() const;
+  static std::uint64_t flip_key(unsigned var);
+};
+
+namespace detail {
+struct KeyTables {
+  std::uint64_t var[256];
+  std::uint64_t byte[32][256];  // key of every value of byte b
+  KeyTables() {
+    std::uint64_t x = 0x2545F4914F6CDD1Dull;
+    for (auto& r : var) {
+      x += 0x9E3779B97F4A7C15ull;
+      std::uint64_t z = x;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      r = z ^ (z >> 31);
     }
-    return h;
+    for (unsigned b = 0; b < 32; ++b) {
+      for (unsigned value = 0; value < 256; ++value) {
+        std::uint64_t k = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+          if ((value >> bit) & 1u) k ^= var[b * 8 + bit];
+        }
+        byte[b][value] = k;
+      }
+    }
   }
 };
+inline const KeyTables& key_tables() {
+  static const KeyTables tables;
+  return tables;
+}
+}  // namespace detail
+
+template <int W>
+std::uint64_t Word<W>::key() const {
+  const auto& t = detail::key_tables();
+  std::uint64_t k = 0;
+  for (int i = 0; i < W; ++i) {
+    std::uint64_t word = w[i];
+    for (unsigned b = 0; word != 0; ++b, word >>= 8) k ^= t.byte[i * 8 + static_cast<int>(b)][word & 0xFF];
+  }
+  return k;
+}
+
+template <int W>
+std::uint64_t Word<W>::flip_key(unsigned var) {
+  return detail::key_tables().var[var];
+}
+
+/// Spreads a linear key over the bits of a hash table's slot number.
+inline std::uint64_t mix_key(std::uint64_t k) {
+  k ^= k >> 31;
+  k *= 0x94D049BB133111EBull;
+  k ^= k >> 29;
+  return k;
+}
 
 using Word1 = Word<1>;
 using Word4 = Word<4>;

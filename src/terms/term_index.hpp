@@ -39,16 +39,24 @@ class TermIndex {
       while (cap < expected * 2) cap <<= 1;
       keys_.assign(cap, Word<W>{});
       table_.assign(cap, -1);
+      filter_.assign(cap / 4, 0);
     }
   }
 
   /// Position of the first stored copy of `t`, or -1.
   std::int32_t find(const Word<W>& t) const {
-    if (dense_) {
-      return table_[t.w[0]];
-    }
+    if (dense_) return table_[t.w[0]];
+    return find(t, t.key());
+  }
+
+  /// The same, given `key` = t.key() (kept up to date by the caller as it
+  /// flips variables).
+  std::int32_t find(const Word<W>& t, std::uint64_t key) const {
+    if (dense_) return table_[t.w[0]];
+    const std::uint64_t h = mix_key(key);
+    if (!in_filter(h)) return -1;
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = t.hash() & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       const std::int32_t p = table_[i];
       if (p < 0 || keys_[i] == t) return p;
     }
@@ -69,8 +77,10 @@ class TermIndex {
     }
     if ((size_ + 1) * 2 > table_.size()) grow();
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = t.hash() & mask;; i = (i + 1) & mask) {
+    const std::uint64_t h = mix_key(t.key());
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
       if (table_[i] < 0) {
+        add_to_filter(h);
         table_[i] = pos;
         keys_[i] = t;
         ++size_;
@@ -81,6 +91,8 @@ class TermIndex {
   }
 
   std::size_t size() const { return size_; }
+  /// Whether keys are used at all (false for the table over all terms).
+  bool hashed() const { return !dense_; }
 
   /// Indexes distinct terms, numbering them by position in `terms`. With the
   /// table over all 2^n terms, `terms` is first put in increasing order of
@@ -110,17 +122,33 @@ class TermIndex {
     old_table.assign(table_.size() * 2, -1);
     old_keys.swap(keys_);
     old_table.swap(table_);
+    filter_.assign(table_.size() / 4, 0);
     const std::size_t mask = table_.size() - 1;
     for (std::size_t j = 0; j < old_table.size(); ++j) {
       if (old_table[j] < 0) continue;
-      std::size_t i = old_keys[j].hash() & mask;
+      const std::uint64_t h = mix_key(old_keys[j].key());
+      add_to_filter(h);
+      std::size_t i = h & mask;
       while (table_[i] >= 0) i = (i + 1) & mask;
       table_[i] = old_table[j];
       keys_[i] = old_keys[j];
     }
   }
 
+  // One bit per 16th of a slot, set for the keys stored: most absent terms
+  // are answered by this small bitmap alone.
+  std::size_t filter_bit(std::uint64_t h) const { return (h >> 32) & (filter_.size() * 64 - 1); }
+  bool in_filter(std::uint64_t h) const {
+    const std::size_t b = filter_bit(h);
+    return (filter_[b >> 6] >> (b & 63)) & 1u;
+  }
+  void add_to_filter(std::uint64_t h) {
+    const std::size_t b = filter_bit(h);
+    filter_[b >> 6] |= std::uint64_t{1} << (b & 63);
+  }
+
   bool dense_ = true;
+  TrackedBuffer<std::uint64_t> filter_;
   std::size_t size_ = 0;
   TrackedBuffer<std::int32_t> table_;
   std::vector<Word<W>, TrackedAllocator<Word<W>>> keys_;
