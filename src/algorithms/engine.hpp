@@ -368,8 +368,12 @@ class Engine {
   }
 
   /// The low-adjacency pass: every ON minterm with at most one neighbour in
-  /// the ON+DC array, in array order.
+  /// the ON+DC array, in array order. It looks at every ON minterm, so their
+  /// neighbour lists are all found first, in numbering order.
   void low_adjacency_pass() {
+    for (std::uint32_t t = 0; t < ma_; ++t) {
+      if (alive_[t] && nb_begin_[t] == kUnknown) find_neighbours(t);
+    }
     for (std::uint32_t t : order_) {
       if (alive_[t] && adjacency(t) <= 1) cover_low(t);
     }
