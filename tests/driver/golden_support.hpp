@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 namespace brevot::testing {
 
@@ -106,18 +107,6 @@ inline std::map<std::string, std::string> files_under(const fs::path& root) {
   return files;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "brevot-golden-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    // Files made read-only for a test must go as well.
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 // Runs a case's input in a fresh copy of its files/.
 inline RunResult run_case_input(const fs::path& dir, const std::string& input, TempDir& tmp,

@@ -25,6 +25,7 @@
 #include "support/child_process.hpp"
 #include "support/term_sets.hpp"
 #include "terms/memory.hpp"
+#include "support/temp_dir.hpp"
 
 namespace brevot {
 namespace {
@@ -79,26 +80,7 @@ std::vector<std::string> sites_of(const std::string& module, const std::vector<s
 
 // ---- whole dialogues ---------------------------------------------------
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "brevot-alloc-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path / name, std::ios::binary) << text;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
+using brevot::testing::TempDir;
 
 // One problem, n = 6, reaching every point of every heuristic. Its four
 // regions (variables 5 to 3 = 000, 011, 101, 110) are two variables apart,
