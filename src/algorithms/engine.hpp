@@ -177,9 +177,17 @@ class Engine {
     alive_[t] = 0;
     --mb_;
     if (counting_) {
-      for (std::uint32_t u : neighbours(t)) {
-        --onadj_[u];
-        if (track_ && alive_[u]) lowered_.push_back(u);
+      const auto nb = neighbours(t);
+      std::uint8_t* onadj = onadj_.data();
+      if (track_) {
+        const std::uint8_t* alive = alive_.data();
+        lowered_.ensure(lowered_.size() + nb.size());
+        for (std::uint32_t u : nb) {
+          --onadj[u];
+          if (alive[u]) lowered_.push_back(u);
+        }
+      } else {
+        for (std::uint32_t u : nb) --onadj[u];
       }
     }
     if (track_) removed_.push_back(t);

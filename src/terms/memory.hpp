@@ -165,6 +165,10 @@ class TrackedBuffer {
     data_ = p;
     cap_ = cap;
   }
+  /// Room for `count` elements, growing geometrically.
+  void ensure(std::size_t count) {
+    if (count > cap_) reserve(std::max({count, cap_ * 2, std::size_t{16}}));
+  }
   /// Sets the size; new elements are left unset.
   void resize(std::size_t size) {
     if (size > cap_) reserve(std::max(size, cap_ + cap_ / 2));
@@ -179,7 +183,10 @@ class TrackedBuffer {
     if (count != 0) std::memcpy(data_ + size_, src, count * sizeof(T));
     size_ += count;
   }
-  void push_back(T value) { append(&value, 1); }
+  void push_back(T value) {
+    if (size_ == cap_) reserve(std::max(cap_ * 2, std::size_t{16}));
+    data_[size_++] = value;
+  }
   void clear() { size_ = 0; }
 
   std::size_t size() const { return size_; }
