@@ -9,9 +9,10 @@
 //
 // The state is kept so that every answer of the plain definitions comes at
 // constant or near-constant cost:
-//  - the ON+DC array's terms are numbered by position; a term index gives the
-//    position of any term, and the neighbour lists of all terms are computed
-//    once (the ON+DC array never changes during a run);
+//  - the ON+DC array's terms are numbered (in value order where the index
+//    is a table over all terms); a term index gives the number of any term,
+//    and a term's neighbour list is found once, when first needed, through
+//    the variables that vary at all (the ON+DC array never changes);
 //  - the ON array is a list of positions in its stored order with an alive
 //    flag per term: removing a minterm clears its flag, and a scan that skips
 //    cleared entries visits exactly the terms the shifting array would;
@@ -23,8 +24,11 @@
 //    weight counts the terms next to it inside the cube that are missing
 //    from the ON+DC array, which are exactly those pair terms.
 //  - a cube is valid when all its minterms are in the ON+DC array: never when
-//    it has more minterms than that array has terms, never when a pair term
-//    is missing, and otherwise decided by enumerating it.
+//    it has more minterms than that array has terms (so never from 16 X
+//    positions on), never when a pair term or a recently missed term lies in
+//    it, and otherwise decided by enumerating it.
+// Algorithm-specific state (the selection heap of D to H, the deferred store
+// of A and B) follows the removals through the engine's change lists.
 #pragma once
 
 #include <algorithm>
