@@ -111,21 +111,36 @@ class Engine {
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
 
   void find_neighbours(std::uint32_t t) {
-    std::uint32_t found[256];
-    std::uint8_t var[256];
+    // Written straight into the pool: room for every varying variable, then
+    // the size cut back to the neighbours found.
+    const std::size_t at = nb_term_.size();
+    nb_term_.ensure(at + varying_vars_.size());
+    nb_var_.ensure(at + varying_vars_.size());
+    std::uint32_t* found = nb_term_.data() + at;
+    std::uint8_t* var = nb_var_.data() + at;
     unsigned k = 0;
     const Term term = terms_[t];
-    const std::uint64_t key = key_of(term);
-    for (const std::uint8_t v : varying_vars_) {
-      const std::int32_t u = index_.find(term.flipped(v), key ^ Term::flip_key(v));
-      found[k] = static_cast<std::uint32_t>(u);
-      var[k] = static_cast<std::uint8_t>(v);
-      k += u >= 0 ? 1u : 0u;
+    if (const std::int32_t* table = index_.dense_table()) {
+      const std::uint64_t x = term.w[0];
+      for (const std::uint8_t v : varying_vars_) {
+        const std::int32_t u = table[x ^ (std::uint64_t{1} << v)];
+        found[k] = static_cast<std::uint32_t>(u);
+        var[k] = v;
+        k += u >= 0 ? 1u : 0u;
+      }
+    } else {
+      const std::uint64_t key = term.key();
+      for (const std::uint8_t v : varying_vars_) {
+        const std::int32_t u = index_.find(term.flipped(v), key ^ Term::flip_key(v));
+        found[k] = static_cast<std::uint32_t>(u);
+        var[k] = v;
+        k += u >= 0 ? 1u : 0u;
+      }
     }
-    nb_begin_[t] = static_cast<std::uint32_t>(nb_term_.size());
+    nb_begin_[t] = static_cast<std::uint32_t>(at);
     nb_count_[t] = static_cast<std::uint8_t>(k);
-    nb_term_.append(found, k);
-    nb_var_.append(var, k);
+    nb_term_.resize(at + k);
+    nb_var_.resize(at + k);
   }
 
   // The index's key of a term (unused by the table over all terms).
@@ -529,10 +544,12 @@ class Selection {
       keys.push_back(key(t, p));
     }
     heap_ = Heap(std::greater<>(), std::move(keys));
-    position_.assign(e_.ma(), 0);
-    for (std::uint32_t p = 0; p < order.size(); ++p) position_[order[p]] = p;
+    position_.resize(e_.ma());
     shadow_.assign(e_.ma(), 0);
-    for (std::uint32_t t : order) shadow_[t] = static_cast<std::uint8_t>(e_.on_adjacency(t));
+    for (std::uint32_t p = 0; p < order.size(); ++p) {
+      position_[order[p]] = p;
+      shadow_[order[p]] = static_cast<std::uint8_t>(e_.on_adjacency(order[p]));
+    }
   }
 
   /// The next minterm to cover; only called while the ON array has terms.
@@ -577,8 +594,8 @@ class Selection {
   bool by_adjacency_;
   using Heap = std::priority_queue<std::uint64_t, TrackedVector<std::uint64_t>, std::greater<>>;
   Heap heap_;
-  TrackedVector<std::uint32_t> position_;
-  TrackedVector<std::uint8_t> shadow_;  // ON adjacency the counts were taken at
+  TrackedBuffer<std::uint32_t> position_;
+  TrackedBuffer<std::uint8_t> shadow_;  // ON adjacency the counts were taken at
   TrackedVector<std::uint32_t> count_;  // alive ON minterms per ON adjacency
 };
 

@@ -105,10 +105,9 @@ struct KeyTables {
     }
   }
 };
-inline const KeyTables& key_tables() {
-  static const KeyTables tables;
-  return tables;
-}
+// Built before main; read without a guard on every flip.
+inline const KeyTables kKeyTables;
+inline const KeyTables& key_tables() { return kKeyTables; }
 }  // namespace detail
 
 template <int W>

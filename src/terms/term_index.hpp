@@ -93,6 +93,8 @@ class TermIndex {
   std::size_t size() const { return size_; }
   /// Whether keys are used at all (false for the table over all terms).
   bool hashed() const { return !dense_; }
+  /// The table over all 2^n terms (positions, -1 for absent terms), or null.
+  const std::int32_t* dense_table() const { return dense_ ? table_.data() : nullptr; }
 
   /// Indexes distinct terms, numbering them by position in `terms`. With the
   /// table over all 2^n terms, `terms` is first put in increasing order of
