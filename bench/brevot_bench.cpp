@@ -23,6 +23,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -30,10 +31,11 @@
 #include <vector>
 
 #include "algorithms/cuvant.hpp"
+#include "reference/cover_check.hpp"
+#include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
 #include "terms/block.hpp"
 #include "terms/memory.hpp"
-#include "terms/readf.hpp"
 
 namespace {
 
@@ -58,56 +60,8 @@ struct Problem {
   std::string text;
 };
 
-struct Arrays {
-  Block ondc;
-  Block on;
-};
-
-// Reads a problem as the driver does: ON pass, copy of the ON array, DC pass.
-bool read_arrays(const std::string& text, Arrays& out) {
-  std::istringstream in(text);
-  brevot::ProblemReader fp{in, "problem"};
-  Block a = brevot::readf(fp, Block(), 0);
-  if (a[3] == 0) return false;
-  Block b(4 + std::size_t{a.count()} * a.nspm());
-  std::copy(a.data(), a.data() + b.size(), b.data());
-  a = brevot::readf(fp, std::move(a), 1);
-  if (a[3] == 0) return false;
-  out.ondc = std::move(a);
-  out.on = std::move(b);
-  return true;
-}
-
-// Every ON minterm covered, every cube inside ON+DC, no cube twice.
-bool verify(const Arrays& p, const Block& cover) {
-  const unsigned n = p.on.n();
-  std::set<std::string> seen;
-  for (std::size_t i = 0; i < ncubes(cover); ++i) {
-    if (!seen.insert(std::string(cover.cube(i))).second) return false;
-  }
-  auto inside = [&](const std::uint8_t* t, std::string_view cube) {
-    for (unsigned v = 0; v < n; ++v) {
-      const bool bit = (t[v / 8] >> (v % 8)) & 1u;
-      if (cube[v] != 'X' && (cube[v] == '1') != bit) return false;
-    }
-    return true;
-  };
-  for (std::size_t i = 0; i < p.on.count(); ++i) {
-    bool covered = false;
-    for (std::size_t c = 0; c < ncubes(cover) && !covered; ++c) covered = inside(p.on.term(i), cover.cube(c));
-    if (!covered) return false;
-  }
-  // Each cube's minterms: as many terms of ON+DC inside it as it has minterms.
-  for (std::size_t c = 0; c < ncubes(cover); ++c) {
-    const std::string_view cube = cover.cube(c);
-    const auto x = static_cast<std::size_t>(std::count(cube.begin(), cube.end(), 'X'));
-    if (x > 16) return false;
-    std::size_t in = 0;
-    for (std::size_t i = 0; i < p.ondc.count(); ++i) in += inside(p.ondc.term(i), cube) ? 1 : 0;
-    if (in != (std::size_t{1} << x)) return false;
-  }
-  return true;
-}
+using brevot::reference::ProblemArrays;
+using brevot::reference::read_problem;
 
 std::size_t literals(const Block& cover) {
   std::size_t count = 0;
@@ -138,12 +92,11 @@ Timed run_fast(const std::string& text, int h) {
   Timed r;
   brevot::reset_peak_bytes();
   const std::size_t base = brevot::held_bytes();
-  Arrays p;
   auto start = Clock::now();
-  read_arrays(text, p);
+  std::optional<ProblemArrays> p = read_problem(text);
   r.read = seconds_since(start);
   start = Clock::now();
-  r.cover = brevot::kHeuristics[h](std::move(p.ondc), std::move(p.on));
+  r.cover = brevot::kHeuristics[h](std::move(p->ondc), std::move(p->on));
   r.minimise = seconds_since(start);
   r.peak = brevot::peak_bytes() - base;
   return r;
@@ -158,10 +111,9 @@ double run_reference(const std::string& text, int h, double limit, const std::st
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    Arrays p;
-    read_arrays(text, p);
+    std::optional<ProblemArrays> p = read_problem(text);
     const auto start = Clock::now();
-    Block cover = brevot::reference::kReferenceHeuristics[h](std::move(p.ondc), std::move(p.on));
+    Block cover = brevot::reference::kReferenceHeuristics[h](std::move(p->ondc), std::move(p->on));
     const double t = seconds_since(start);
     const std::string out = std::to_string(t) + "\n" + cover_text(cover);
     std::size_t done = 0;
@@ -299,19 +251,19 @@ int main(int argc, char** argv) {
   if (reference_limit > 0) std::printf(" %10s %9s %4s", "ref_ms", "speedup", "same");
   std::printf("\n");
   for (const auto& p : problems) {
-    Arrays arrays;
-    if (!read_arrays(p.text, arrays)) {
+    const std::optional<ProblemArrays> arrays = read_problem(p.text);
+    if (!arrays) {
       std::printf("%-14s (a cube of all X positions: nothing to minimise)\n", p.name.c_str());
       continue;
     }
-    const unsigned on = arrays.on.count();
-    const unsigned dc = arrays.ondc.count() - on;
+    const unsigned on = arrays->on.count();
+    const unsigned dc = arrays->ondc.count() - on;
     for (int h = 0; h < 8; ++h) {
       Timed r = run_fast(p.text, h);
-      const bool ok = verify(arrays, r.cover);
-      std::printf("%-14s %3u %6u %6u %3c %6u %8zu %10.3f %10.3f %9.1f %3s", p.name.c_str(), arrays.on.n(), on,
-                  dc, 'A' + h, unsigned{ncubes(r.cover)}, literals(r.cover), r.read * 1e3, r.minimise * 1e3,
-                  static_cast<double>(r.peak) / 1024.0, ok ? "yes" : "NO");
+      const bool ok = brevot::reference::cover_fault(r.cover, arrays->ondc, arrays->on).empty();
+      std::printf("%-14s %3u %6u %6u %3c %6u %8zu %10.3f %10.3f %9.1f %3s", p.name.c_str(), arrays->on.n(),
+                  on, dc, 'A' + h, unsigned{ncubes(r.cover)}, literals(r.cover), r.read * 1e3,
+                  r.minimise * 1e3, static_cast<double>(r.peak) / 1024.0, ok ? "yes" : "NO");
       if (reference_limit > 0) {
         bool same = false;
         const double ref = run_reference(p.text, h, reference_limit, cover_text(r.cover), same);

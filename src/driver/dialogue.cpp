@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -179,9 +178,7 @@ Step run(Keyboard& kb) {
     clk2 = clk3 = Clock::now();
   } else {
     alloc_point(kCopyOn);
-    const std::size_t used = 4 + std::size_t{a.nspm()} * a.count();
-    Block b(used);
-    std::memcpy(b.data(), a.data(), used);
+    Block b = copy_counted_terms(a);
     a = readf(reader, std::move(a), 1);
     in.close();
     if (a[3] == 0) {  // the DC list holds a cube of all X

@@ -69,6 +69,13 @@ std::uint8_t exist(const std::uint8_t* b, const Block& a, std::uint32_t m) {
   return (first >= 0 && static_cast<std::uint32_t>(first) < m) ? 0 : 0xFF;
 }
 
+Block copy_counted_terms(const Block& a) {
+  const std::size_t used = 4 + std::size_t{a.count()} * a.nspm();
+  Block b(used);
+  std::copy(a.data(), a.data() + used, b.data());
+  return b;
+}
+
 std::vector<std::uint8_t> pack_term(std::string_view written) {
   const unsigned n = static_cast<unsigned>(written.size());
   std::vector<std::uint8_t> t(nspm_for(n), 0);

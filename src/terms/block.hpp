@@ -115,6 +115,10 @@ std::vector<std::string> cube_texts(const Block& s);
 /// A stored cube string (variable 0 first) in text order, and back.
 std::string reversed(std::string_view cube);
 
+/// A new minterm array holding the header and the counted terms of `a`, with
+/// no spare room (the ON array is this copy of the array after the ON pass).
+Block copy_counted_terms(const Block& a);
+
 /// Membership test: 0 when one of terms 0 to m - 1 of `a` equals `b`, 0xFF
 /// when none does. Lowers `mem2` on every call.
 std::uint8_t exist(const std::uint8_t* b, const Block& a, std::uint32_t m);

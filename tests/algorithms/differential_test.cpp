@@ -15,18 +15,19 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "algorithms/cuvant.hpp"
+#include "reference/cover_check.hpp"
 #include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
 #include "terms/block.hpp"
 
 namespace brevot {
 namespace {
+
+using reference::cover_fault;
 
 constexpr std::uint64_t kDefaultProblems = 3000;
 constexpr std::uint64_t kDefaultSeed = 0x5EED0001;
@@ -39,63 +40,6 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
   if (text == nullptr || *text == '\0') return fallback;
   return std::strtoull(text, nullptr, 0);
-}
-
-std::string packed(const std::uint8_t* term, unsigned nspm) {
-  return std::string(reinterpret_cast<const char*>(term), nspm);
-}
-
-std::unordered_set<std::string> term_set(const Block& a) {
-  std::unordered_set<std::string> out;
-  for (std::size_t i = 0; i < a.count(); ++i) out.insert(packed(a.term(i), a.nspm()));
-  return out;
-}
-
-// Why the cover `s` of the ON array `on` within the ON+DC array `ondc` is not
-// a correct cover, or "" when it is: every ON minterm covered, every minterm of
-// every cube in ON+DC, no cube twice, header n and byte 3 = 0.
-std::string cover_fault(const Block& s, const Block& ondc, const Block& on) {
-  const unsigned n = ondc.n();
-  const unsigned nspm = ondc.nspm();
-  if (s.n() != n) return "header byte 0 is " + std::to_string(s.n());
-  if (s[3] != 0) return "header byte 3 is " + std::to_string(s[3]);
-  if (s.size() != 4 + std::size_t{ncubes(s)} * n) return "block size does not match the cube count";
-  const std::unordered_set<std::string> allowed = term_set(ondc);
-  std::unordered_set<std::string> covered;
-  std::set<std::string> seen;
-  for (std::size_t k = 0; k < ncubes(s); ++k) {
-    const std::string cube(s.cube(k));
-    const std::string written = reversed(cube);
-    if (!seen.insert(cube).second) return "cube " + written + " occurs twice";
-    std::vector<unsigned> xs;
-    std::vector<std::uint8_t> base(nspm, 0);
-    for (unsigned i = 0; i < n; ++i) {
-      if (cube[i] == 'X') {
-        xs.push_back(i);
-      } else if (cube[i] == '1') {
-        base[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
-      } else if (cube[i] != '0') {
-        return "cube " + written + " has a character other than 0, 1, X";
-      }
-    }
-    if ((std::uint64_t{1} << std::min<std::size_t>(xs.size(), 63)) > allowed.size()) {
-      return "cube " + written + " has more minterms than the ON+DC array";
-    }
-    for (std::uint64_t t = 0; t < (std::uint64_t{1} << xs.size()); ++t) {
-      std::vector<std::uint8_t> m = base;
-      for (std::size_t j = 0; j < xs.size(); ++j) {
-        if ((t >> j) & 1u) m[xs[j] / 8] |= static_cast<std::uint8_t>(1u << (xs[j] % 8));
-      }
-      const std::string key = packed(m.data(), nspm);
-      if (!allowed.count(key)) return "cube " + written + " takes the OFF minterm " + term_text(m.data(), n);
-      covered.insert(key);
-    }
-  }
-  for (std::size_t i = 0; i < on.count(); ++i) {
-    if (!covered.count(packed(on.term(i), nspm)))
-      return "ON minterm " + term_text(on.term(i), n) + " is not covered";
-  }
-  return "";
 }
 
 std::string cover_text(const Block& s) {

@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 #include "algorithms/cuvant.hpp"
+#include "reference/cover_check.hpp"
 #include "reference/reference.hpp"
 #include "terms/block.hpp"
 #include "terms/fatal.hpp"
@@ -57,7 +58,7 @@ std::string term_key(const Block& a, std::size_t i) {
 
 // A minterm array as the reader returns it: header, terms distinct, no bit
 // above variable n - 1.
-std::unordered_set<std::string> check_minterm_array(const Block& a, unsigned n) {
+void check_minterm_array(const Block& a, unsigned n) {
   check(a.n() == n && n >= 1, "array: n");
   check(a.nspm() == brevot::nspm_for(n), "array: nspm");
   check(a.size() >= 4 + std::size_t{a.count()} * a.nspm(), "array: block shorter than its count");
@@ -67,7 +68,6 @@ std::unordered_set<std::string> check_minterm_array(const Block& a, unsigned n) 
     check(terms.insert(term_key(a, i)).second, "array: a term twice");
     if (top_bits != 0) check((a.term(i)[a.nspm() - 1] >> top_bits) == 0, "array: bit above n - 1");
   }
-  return terms;
 }
 
 // The one-cube array of an all-X list.
@@ -77,57 +77,10 @@ void check_all_x(const Block& s, unsigned n, char mark) {
   for (unsigned i = 0; i < n; ++i) check(s[4 + i] == static_cast<std::uint8_t>(mark), "all-X: characters");
 }
 
-// Whether the stored cube (variable 0 first) covers the packed term.
-bool covers(std::string_view cube, const std::uint8_t* term) {
-  for (std::size_t v = 0; v < cube.size(); ++v) {
-    if (cube[v] == 'X') continue;
-    const bool bit = (term[v / 8] >> (v % 8)) & 1;
-    if (bit != (cube[v] == '1')) return false;
-  }
-  return true;
-}
-
-// A cover: cubes of 0, 1, X; each inside the ON+DC array; together they
-// cover every ON minterm, and each covers an ON minterm no earlier cube did.
-void check_cover(const Block& s, const Block& ondc, const std::unordered_set<std::string>& ondc_terms,
-                 const Block& on) {
-  const unsigned n = ondc.n();
-  check(s.n() == n, "cover: n");
-  check(s.size() == 4 + std::size_t{n} * s.count(), "cover: size");
-  std::vector<std::uint8_t> covered(on.count(), 0);
-  for (std::size_t c = 0; c < s.count(); ++c) {
-    const std::string_view cube = s.cube(c);
-    std::vector<unsigned> xs;
-    std::vector<std::uint8_t> base(ondc.nspm(), 0);
-    for (unsigned v = 0; v < n; ++v) {
-      check(cube[v] == '0' || cube[v] == '1' || cube[v] == 'X', "cover: character");
-      if (cube[v] == 'X') xs.push_back(v);
-      if (cube[v] == '1') base[v / 8] |= static_cast<std::uint8_t>(1u << (v % 8));
-    }
-    check(xs.size() < 16, "cover: cube larger than the ON+DC array");
-    for (std::uint32_t t = 0; t < (std::uint32_t{1} << xs.size()); ++t) {
-      std::vector<std::uint8_t> m = base;
-      for (std::size_t k = 0; k < xs.size(); ++k) {
-        if ((t >> k) & 1) m[xs[k] / 8] |= static_cast<std::uint8_t>(1u << (xs[k] % 8));
-      }
-      check(ondc_terms.count(std::string(m.begin(), m.end())) == 1, "cover: cube leaves the ON+DC array");
-    }
-    bool fresh = false;
-    for (std::size_t i = 0; i < on.count(); ++i) {
-      if (!covered[i] && covers(cube, on.term(i))) {
-        covered[i] = 1;
-        fresh = true;
-      }
-    }
-    check(fresh, "cover: a cube covers no ON minterm that was still uncovered");
-  }
-  for (std::uint8_t c : covered) check(c == 1, "cover: an ON minterm left uncovered");
-}
-
-void run_heuristic(int k, const Block& ondc, const std::unordered_set<std::string>& ondc_terms,
-                   const Block& on) {
+void run_heuristic(int k, const Block& ondc, const Block& on) {
   Block s = brevot::kHeuristics[k](ondc, on);
-  check_cover(s, ondc, ondc_terms, on);
+  const std::string fault = brevot::reference::cover_fault(s, ondc, on);
+  if (!fault.empty()) fail(("cover: " + fault).c_str());
   if (ondc.count() <= kMaxTermsForReference) {
     const Block r = brevot::reference::kReferenceHeuristics[k](ondc, on);
     check(r.count() == s.count() && std::memcmp(r.data() + 4, s.data() + 4, s.size() - 4) == 0 &&
@@ -148,23 +101,21 @@ void run_one(const std::uint8_t* data, std::size_t size) {
       return;
     }
     check_minterm_array(a, n);
-    // The copy of the ON array: header and counted terms, no spare room.
-    const std::size_t used = 4 + std::size_t{a.nspm()} * a.count();
-    Block b(used);
-    std::memcpy(b.data(), a.data(), used);
+    const Block b = brevot::copy_counted_terms(a);
+    const std::size_t used = b.size();
     a = brevot::readf(fp, std::move(a), 1);
     if (a[3] == 0) {
       check_all_x(a, n, b.count() == 0 ? '-' : 'X');
       return;
     }
-    const std::unordered_set<std::string> ondc_terms = check_minterm_array(a, n);
+    check_minterm_array(a, n);
     check(a.count() >= b.count() && std::memcmp(a.data() + 4, b.data() + 4, used - 4) == 0,
           "DC pass: the ON minterms are not the array's first terms");
     if (a.count() > kMaxTermsForHeuristics) return;
     if (pick < 8) {
-      run_heuristic(pick, a, ondc_terms, b);
+      run_heuristic(pick, a, b);
     } else {
-      for (int k = 0; k < 8; ++k) run_heuristic(k, a, ondc_terms, b);
+      for (int k = 0; k < 8; ++k) run_heuristic(k, a, b);
     }
   } catch (const FatalEnd& end) {
     // Only the reader may end a run here, and its messages all end so.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 #include <sstream>
 
@@ -162,9 +161,7 @@ std::optional<ProblemArrays> read_problem(const std::string& text) {
   ProblemReader fp{in, "random problem", 0};
   Block first = readf(fp, Block(), 0);
   if (first[3] == 0) return std::nullopt;
-  const std::size_t on_bytes = 4 + std::size_t{first.count()} * first.nspm();
-  Block on(on_bytes);
-  std::memcpy(on.data(), first.data(), on_bytes);
+  Block on = copy_counted_terms(first);
   Block ondc = readf(fp, std::move(first), 1);
   if (ondc[3] == 0) return std::nullopt;
   return ProblemArrays{std::move(ondc), std::move(on)};
