@@ -153,12 +153,12 @@ class Pass {
  private:
   bool add(const Word<W>& t) {
     sample_memory();  // every candidate minterm is a membership test
-    if (index_.find(t) >= 0) return false;
-    if (m_ >= kMaxTerms) {
+    // One probe: the position of its first copy, which is m_ when it is new.
+    if (index_.insert(t, static_cast<std::int32_t>(m_)) != static_cast<std::int32_t>(m_)) return false;
+    if (m_ >= kMaxTerms) {  // the limit message follows the list; nothing more is stored
       overflow_ = true;
       return false;
     }
-    index_.insert(t, static_cast<std::int32_t>(m_));
     a_.resize(4 + (std::size_t{m_} + 1) * nspm_);
     t.store(a_.term(m_), nspm_);
     ++m_;
