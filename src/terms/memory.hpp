@@ -36,6 +36,11 @@ namespace brevot {
 namespace detail {
 extern std::size_t g_held;
 extern std::size_t g_peak;
+inline void count_allocated(std::size_t bytes) {
+  g_held += bytes;
+  if (g_held > g_peak) g_peak = g_held;
+}
+inline void count_freed(std::size_t bytes) { g_held -= bytes; }
 extern std::uint32_t g_mem2;
 extern std::uint64_t g_points;
 extern std::uint64_t g_fail_at;
@@ -108,12 +113,11 @@ struct TrackedAllocator {
   TrackedAllocator(const TrackedAllocator<U>&) noexcept {}
   T* allocate(std::size_t count) {
     T* p = std::allocator<T>{}.allocate(count);
-    detail::g_held += count * sizeof(T);
-    if (detail::g_held > detail::g_peak) detail::g_peak = detail::g_held;
+    detail::count_allocated(count * sizeof(T));
     return p;
   }
   void deallocate(T* p, std::size_t count) noexcept {
-    detail::g_held -= count * sizeof(T);
+    detail::count_freed(count * sizeof(T));
     std::allocator<T>{}.deallocate(p, count);
   }
   template <class U>
@@ -144,7 +148,7 @@ class TrackedBuffer {
   }
   ~TrackedBuffer() {
     if (data_ != nullptr) {
-      detail::g_held -= cap_ * sizeof(T);
+      detail::count_freed(cap_ * sizeof(T));
       std::free(data_);
     }
   }
@@ -160,8 +164,7 @@ class TrackedBuffer {
     if (p == nullptr) throw std::bad_alloc();
     if (size_ != 0) std::memcpy(p, data_, size_ * sizeof(T));
     std::free(data_);
-    detail::g_held += (cap - cap_) * sizeof(T);
-    if (detail::g_held > detail::g_peak) detail::g_peak = detail::g_held;
+    detail::count_allocated((cap - cap_) * sizeof(T));
     data_ = p;
     cap_ = cap;
   }
