@@ -1,0 +1,90 @@
+// \brief Minimisation: `minimise` runs one of the eight heuristics (or all of
+// them, or the improving and exact modes) on a problem; `verify` checks a
+// cover against its problem.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brevot/cube.hpp"
+#include "brevot/problem.hpp"
+
+namespace brevot {
+
+/// The eight greedy heuristics, in menu order, then the combined modes.
+enum class Algorithm {
+  a, b, c, d, e, f, g, h,
+  all,    ///< the eight, keeping the cheapest cover (menu order breaks ties)
+  best,   ///< the eight, each cover improved, keeping the cheapest
+  exact,  ///< a minimum cover (within the time limit)
+};
+
+/// The eight heuristics in menu order: entry k - 1 is menu choice k.
+std::span<const Algorithm> heuristics();
+/// "A" to "H", "all", "best", "exact".
+std::string_view name(Algorithm algorithm);
+/// Parses "A".."H" (either case), "1".."8", "all", "best", "exact".
+std::optional<Algorithm> parse_algorithm(std::string_view text);
+
+struct Params {
+  /// `exact`: seconds before the best cover so far is returned unproven.
+  double time_limit_seconds = 60.0;
+};
+
+/// One heuristic's run inside `all`, `best` or `exact`.
+struct HeuristicRun {
+  Algorithm algorithm = Algorithm::a;
+  Cost cost;
+  double seconds = 0.0;
+};
+
+struct Stats {
+  double generation_seconds = 0.0;    ///< expanding the cube lists into minterms
+  double minimisation_seconds = 0.0;  ///< the algorithm alone
+  std::uint64_t memory_bytes = 0;     ///< largest growth of the working memory of the run
+  std::uint32_t on_minterms = 0;
+  std::uint32_t dc_minterms = 0;      ///< don't-care minterms that are not ON minterms
+};
+
+struct Result {
+  Cover cover;
+  /// The heuristic whose cover was kept (for `all` and `best`), or the one asked for.
+  Algorithm algorithm = Algorithm::a;
+  Stats stats;
+  /// `all`, `best`, `exact`: every heuristic that ran, in menu order.
+  std::vector<HeuristicRun> runs;
+  /// A proven lower bound on the number of cubes of any cover, when computed.
+  std::optional<std::size_t> lower_bound;
+  /// True when the cover is proven to have the fewest cubes possible.
+  bool proven_minimal = false;
+};
+
+/// Minimises `problem` with `algorithm`. Throws `Error` for a problem over
+/// the limits (its texts are the dialogue's) and when memory runs out.
+/// A problem with an all-X cube gives the one-cube cover of all X without
+/// running an algorithm; a problem without ON minterms gives an empty cover.
+Result minimise(const Problem& problem, Algorithm algorithm, const Params& params = {});
+
+struct Verification {
+  bool ok = true;
+  /// When not ok: what is wrong, e.g. "ON minterm 0101 is not covered".
+  std::string fault;
+};
+
+/// Checks ON <= cover <= ON + DC minterm by minterm.
+Verification verify(const Problem& problem, const Cover& cover);
+
+}  // namespace brevot
+
+namespace brevot {
+
+/// A proven lower bound on the number of cubes of every cover of `problem`
+/// (for example the size of a set of ON minterms no two of which lie
+/// together in one implicant).
+std::size_t lower_bound(const Problem& problem);
+
+}  // namespace brevot
