@@ -34,8 +34,8 @@
 #include "reference/cover_check.hpp"
 #include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
-#include "terms/block.hpp"
-#include "terms/memory.hpp"
+#include "model/block.hpp"
+#include "runtime/memory.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // they were accepted, each stored with variable 0 first.
 #pragma once
 
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot {
 

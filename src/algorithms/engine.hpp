@@ -43,10 +43,10 @@
 #include <vector>
 
 #include "algorithms/sites.hpp"
-#include "terms/block.hpp"
-#include "terms/memory.hpp"
-#include "terms/packed_term.hpp"
-#include "terms/term_index.hpp"
+#include "model/block.hpp"
+#include "runtime/memory.hpp"
+#include "model/packed_term.hpp"
+#include "model/term_index.hpp"
 
 namespace brevot::detail {
 

@@ -22,7 +22,7 @@
 #include "reference/cover_check.hpp"
 #include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "algorithms/cuvant.hpp"
 #include "reference/reference.hpp"
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot {
 namespace {

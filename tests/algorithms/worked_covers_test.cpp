@@ -9,7 +9,7 @@
 
 #include "algorithms/cuvant.hpp"
 #include "reference/reference.hpp"
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot {
 namespace {

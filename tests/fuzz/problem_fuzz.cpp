@@ -22,10 +22,10 @@
 #include "algorithms/cuvant.hpp"
 #include "reference/cover_check.hpp"
 #include "reference/reference.hpp"
-#include "terms/block.hpp"
-#include "terms/fatal.hpp"
-#include "terms/memory.hpp"
-#include "terms/readf.hpp"
+#include "model/block.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/memory.hpp"
+#include "io/readf.hpp"
 
 namespace {
 

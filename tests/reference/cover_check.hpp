@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot::reference {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <sstream>
 
-#include "terms/readf.hpp"
+#include "io/readf.hpp"
 
 namespace brevot::reference {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot::reference {
 

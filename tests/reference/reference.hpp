@@ -13,7 +13,7 @@
 #pragma once
 
 #include "algorithms/cuvant.hpp"
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot::reference {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "reference/primitives.hpp"
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot::reference {
 

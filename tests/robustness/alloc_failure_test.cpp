@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_program.hpp"
+#include "cli/run_program.hpp"
 #include "primitives/cube.hpp"
 #include "primitives/neighbours.hpp"
 #include "primitives/reduce.hpp"
 #include "support/child_process.hpp"
 #include "support/term_sets.hpp"
-#include "terms/memory.hpp"
+#include "runtime/memory.hpp"
 #include "support/temp_dir.hpp"
 
 namespace brevot {

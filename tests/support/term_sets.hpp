@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "terms/block.hpp"
+#include "model/block.hpp"
 
 namespace brevot::testing {
 

@@ -1,0 +1,242 @@
+#include "cli/dialogue.hpp"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "algorithms/cuvant.hpp"
+#include "cli/terminal.hpp"
+#include "model/block.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/memory.hpp"
+#include "io/readf.hpp"
+#include "cli/readk.hpp"
+#include "io/result_file.hpp"
+
+namespace brevot {
+
+namespace {
+
+constexpr std::string_view kCopyOn = "Out of memory -- CV, *b\nProgram terminated - 3\n";
+
+constexpr std::string_view kNotice =
+    "\tCopyright (C) the BREVOT authors.\n"
+    "\tThis program is free to use, to copy and to distribute.\n"
+    "\tIt comes with no warranty of any kind.\n"
+    "\n"
+    "\t\t\tPress any key to continue\n";
+
+constexpr std::string_view kAlgorithmPrompt =
+    "               Please choose one algorithm to run. (1 to 8) -> ";
+constexpr std::string_view kOptionPrompt = "\n               Please enter 1, 2 or 3 -> ";
+constexpr std::string_view kVariablesPrompt = "\n               Enter number of variables (1 - 255) -> ";
+
+void say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+std::string repeat(std::string_view piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+// One line of a menu box: 15 spaces, a vertical line, `inner`, a vertical line.
+std::string box_line(const std::string& inner) { return "               \u2551" + inner + "\u2551\n"; }
+
+std::string box_top(int width) { return "               \u2554" + repeat("\u2550", width) + "\u2557\n"; }
+
+std::string box_bottom(int width) { return "               \u255a" + repeat("\u2550", width) + "\u255d"; }
+
+std::string spaces(int k) { return std::string(static_cast<std::size_t>(k), ' '); }
+
+std::string algorithm_menu() {
+  const std::string empty = box_line(spaces(49));
+  auto pair = [](char left, char right) {
+    return box_line(spaces(8) + left + ". CUVANT_" + static_cast<char>('A' + left - '1') + spaces(11) +
+                    right + ". CUVANT_" + static_cast<char>('A' + right - '1') + spaces(8));
+  };
+  return box_top(49) + empty + box_line(spaces(17) + "ALGORITHM MENU" + spaces(18)) +
+         box_line(spaces(17) + "--------------" + spaces(18)) + pair('1', '5') + empty + pair('2', '6') +
+         empty + pair('3', '7') + empty + pair('4', '8') + empty + box_bottom(49) + "\n\n\n";
+}
+
+std::string data_entry_menu() {
+  const std::string empty = box_line(spaces(44));
+  return box_top(44) + empty + box_line(spaces(13) + "MENU FOR DATA ENTRY" + spaces(12)) +
+         box_line(spaces(13) + "-------------------" + spaces(12)) +
+         box_line(spaces(11) + "1.    Keyboard entry" + spaces(13)) + empty +
+         box_line(spaces(11) + "2.    Data file entry" + spaces(12)) + empty +
+         box_line(spaces(11) + "3.    EXIT" + spaces(23)) + empty + box_bottom(44) + "\n\n";
+}
+
+enum class Step { again, stop };
+
+// Prints `prompt` and reads a number until it lies in [low, high]; every
+// refusal drops the rest of the line, beeps and asks again. False at the end
+// of input.
+bool ask_number(Keyboard& kb, std::string_view prompt, long long low, long long high, long long& value) {
+  for (;;) {
+    say(prompt);
+    const Input got = kb.number(value);
+    if (got == Input::end) return false;
+    if (got == Input::ok && value >= low && value <= high) return true;
+    kb.discard_line();
+    errsound();
+  }
+}
+
+// A file name read as a whole line; an empty line gives `fallback`.
+bool ask_name(Keyboard& kb, std::string_view prompt, const char* fallback, std::string& name) {
+  say(prompt);
+  if (kb.line(name) == Input::end) return false;
+  if (name.empty()) name = fallback;
+  return true;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A regular file (or device) opened for reading; a directory is refused.
+bool open_problem(std::ifstream& in, const std::string& name) {
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  // Opened for reading only: the problem file is never written.
+  in.open(name, std::ios::in);
+  return in.is_open();
+}
+
+Step run(Keyboard& kb) {
+  const std::uint32_t mem1 = coreleft();
+  mem2 = mem1;
+
+  term::clear_screen();
+  say("                      L O G I C    M I N I M I S A T I O N\n\n");
+  say("                                   U S I N G              \n\n");
+  say("                                  C U V A N T             \n\n\n\n");
+  say(algorithm_menu());
+  long long choice = 0;
+  if (!ask_number(kb, kAlgorithmPrompt, 1, 8, choice)) return Step::stop;
+
+  term::clear_screen();
+  say("\n\n\n\n\n\n");
+  say(data_entry_menu());
+  long long option = 0;
+  if (!ask_number(kb, kOptionPrompt, 1, 3, option)) return Step::stop;
+  if (option == 3) return Step::stop;
+
+  std::string infile;
+  std::string outfile;
+  if (option == 2) {
+    kb.discard_line();
+    if (!ask_name(kb, "\n               Enter input filename (in.dat) -> ", "in.dat", infile))
+      return Step::stop;
+    if (!ask_name(kb, "\n               Enter output filename (out.dat) -> ", "out.dat", outfile)) {
+      return Step::stop;
+    }
+  } else {
+    long long n = 0;
+    if (!ask_number(kb, kVariablesPrompt, 1, 255, n)) return Step::stop;
+    say("\nEnter ON array\n--------------\n");
+    if (!readk(kb, 0, static_cast<unsigned>(n))) return Step::stop;
+    say("\nEnter DC array\n--------------\n");
+    if (!readk(kb, 1, static_cast<unsigned>(n))) return Step::stop;
+    infile = "in.dat";
+    say("\nEnter output filename (out.dat) -> ");
+    kb.discard_line();
+    if (kb.line(outfile) == Input::end) return Step::stop;
+    if (outfile.empty()) outfile = "out.dat";
+  }
+
+  std::ifstream in;
+  if (!open_problem(in, infile)) fatal("Error opening file, " + infile + "\nProgram Terminated - 1\n");
+  TextFile out;
+  // Appending: what the file held before is kept.
+  if (!out.open(outfile, "a")) fatal("Error opening file, " + outfile + "\nProgram Terminated - 2\n");
+
+  out.put("ON ARRAY\n--------\n");
+  fprtin(in, out, 0);
+  out.put("\nDC ARRAY\n--------\n");
+  fprtin(in, out, 1);
+  out.put("\n");
+  // The echo stays in the file even if reading the problem ends the program.
+  out.flush();
+
+  in.clear();
+  in.seekg(0);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point clk1 = Clock::now();
+  Clock::time_point clk2;
+  Clock::time_point clk3;
+  ProblemReader reader{in, infile};
+  Block s;
+  Block a = readf(reader, Block(), 0);
+  if (a[3] == 0) {  // the ON list holds a cube of all X: that cube is the cover
+    in.close();
+    s = std::move(a);
+    clk2 = clk3 = Clock::now();
+  } else {
+    alloc_point(kCopyOn);
+    Block b = copy_counted_terms(a);
+    a = readf(reader, std::move(a), 1);
+    in.close();
+    if (a[3] == 0) {  // the DC list holds a cube of all X
+      s = std::move(a);
+      clk2 = clk3 = Clock::now();
+    } else {
+      clk2 = Clock::now();
+      s = kHeuristics[choice - 1](std::move(a), std::move(b));
+      clk3 = Clock::now();
+    }
+  }
+
+  term::clear_screen();
+  say("\nMINIMUM COVER\n-------------\n");
+  out.put("\nMINIMUM COVER\n-------------\n");
+  fprtout(s, out);
+  out.put("\n");
+  say("\n");
+
+  char report[512];
+  std::snprintf(report, sizeof report,
+                "Minterms generation time = %f seconds\n"
+                "Actual minimization time = %f seconds\n"
+                "Cube Count = %d\n"
+                "Runtime memory usage = %ld bytes\n\n"
+                "Results obtained running algorithm %d\n\n",
+                seconds(clk2 - clk1), seconds(clk3 - clk2), static_cast<int>(ncubes(s)),
+                static_cast<long>(static_cast<std::uint32_t>(mem1 - mem2)), static_cast<int>(choice));
+  say(report);
+  out.put(report);
+  out.put("\n==================================================\n");
+  out.flush();
+
+  say("\a\aDo you want to minimize another array (Y/N)\n");
+  char again = 0;
+  const Input got = kb.next_nonblank(again);
+  s = Block();
+  out.close();
+  return got == Input::ok && (again == 'y' || again == 'Y') ? Step::again : Step::stop;
+}
+
+}  // namespace
+
+int dialogue() {
+  init_alloc_points_from_env();
+  term::init();
+  Keyboard kb(stdin, errsound);
+
+  term::clear_screen();
+  say("\n\n\n\t\t\tBREVOT (LOGIC MINIMIZATION) VER 1.0\n");
+  say("\t\t        ===================================\n\n");
+  say(kNotice);
+  if (!term::wait_key()) return 0;
+
+  while (run(kb) == Step::again) {
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace brevot

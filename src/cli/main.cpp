@@ -1,0 +1,3 @@
+#include "cli/dialogue.hpp"
+
+int main() { return brevot::dialogue(); }

@@ -1,3 +1,0 @@
-#include "driver/dialogue.hpp"
-
-int main() { return brevot::dialogue(); }

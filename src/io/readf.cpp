@@ -1,0 +1,241 @@
+#include "io/readf.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "runtime/fatal.hpp"
+#include "runtime/memory.hpp"
+#include "model/packed_term.hpp"
+#include "model/term_index.hpp"
+
+namespace brevot {
+
+namespace {
+
+constexpr std::string_view kNoVarsLine = "Out of Memory -- READF, *nn\nProgram terminated - 1\n";
+constexpr std::string_view kNewArray = "Out of memory -- READF, *a\nProgam terminated - 2\n";
+constexpr std::string_view kCountLine = "Out of Memory -- READF, *cnn\nProgram terminated - 3\n";
+constexpr std::string_view kCubeLine = "Out of Memory -- READF, *cube\nProgram terminated - 4\n";
+constexpr std::string_view kXList = "Out of Memory -- READF, *px\nProgram terminated - 5\n";
+constexpr std::string_view kCubeChars = "Out of Memory -- READF, *b\nProgram terminated - 7\n";
+constexpr std::string_view kBaseTerm = "Out of Memory -- READF, *temp\nProgram terminated - 8\n";
+constexpr std::string_view kGrowSingle = "Out of Memory -- READF, *a\nProgram terminated - 9\n";
+constexpr std::string_view kGrowBase = "Out of Memory -- READF, *a\nProgram terminated - 10\n";
+constexpr std::string_view kHold = "Out of Memory -- READF, *hold\nProgram terminated - 11\n";
+constexpr std::string_view kGrowExpanded = "Out of Memory -- READF, *a\nProgram terminated - 12\n";
+constexpr std::string_view kTooManyVars =
+    "No. of variables exceeded maximum limit of 255 in input file.\nProgram terminated.\n";
+constexpr std::string_view kTooManyMinterms = "Maximum number of minterms exceeded !\nProgram terminated.\n";
+
+constexpr std::size_t kMaxTerms = 65535;
+// Characters a cube line may carry after its cube.
+constexpr std::size_t kTrailing = 10;
+
+// A number read from the start of a line as by atol, without wrapping:
+// `digits` is false when no digit follows the optional blanks and sign.
+struct LineNumber {
+  bool digits = false;
+  bool negative = false;
+  std::uint64_t value = 0;  // saturates far above every limit
+};
+
+LineNumber read_number(const std::string& line) {
+  LineNumber r;
+  std::size_t i = 0;
+  while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
+    r.negative = line[i] == '-';
+    ++i;
+  }
+  while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+    r.digits = true;
+    r.value = std::min<std::uint64_t>(r.value * 10 + static_cast<unsigned>(line[i] - '0'), 1ull << 40);
+    ++i;
+  }
+  return r;
+}
+
+[[noreturn]] void malformed(const ProblemReader& fp, const std::string& what) {
+  fatal(malformed_message(fp, what));
+}
+
+const char* list_name(int ondc) { return ondc == 0 ? "ON" : "DC"; }
+
+// One pass over a cube list, with terms held in W words.
+template <int W>
+class Pass {
+ public:
+  Pass(ProblemReader& fp, Block& a, int ondc, unsigned n, std::uint32_t mlast)
+      : fp_(fp), a_(a), ondc_(ondc), n_(n), nspm_(nspm_for(n)), mlast_(mlast), m_(mlast) {}
+
+  // Returns true when the list held a cube of all X positions; `a_` is then
+  // the one-cube array.
+  bool run() {
+    alloc_point(kCountLine);
+    std::string line;
+    if (!fp_.next_line(line)) {
+      malformed(fp_, std::string("the file ends before the ") + list_name(ondc_) + " count");
+    }
+    const LineNumber count = read_number(line);
+    if (!count.digits) malformed(fp_, std::string("the ") + list_name(ondc_) + " count is not a number");
+    if (count.negative && count.value != 0) {
+      malformed(fp_, std::string("the ") + list_name(ondc_) + " count is negative");
+    }
+    if (count.value > kMaxTerms) {
+      malformed(fp_, std::string("the ") + list_name(ondc_) + " count is larger than 65535");
+    }
+    const auto cu = static_cast<std::uint32_t>(count.value);
+    if (cu == 0) return finish();
+
+    alloc_point(kCubeLine);
+    alloc_point(kXList);
+    alloc_point(kCubeChars);
+    alloc_point(kBaseTerm);
+    index_.reset(n_, std::max<std::size_t>(m_ + 64, 1024));
+    for (std::uint32_t i = 0; i < m_; ++i) {
+      index_.insert(Word<W>::load(a_.term(i), nspm_), static_cast<std::int32_t>(i));
+    }
+    std::vector<unsigned> px;
+    px.reserve(n_);
+    for (std::uint32_t k = 1; k <= cu; ++k) {
+      if (!fp_.next_line(line)) {
+        malformed(fp_, "the file ends before cube " + std::to_string(k) + " of the " + list_name(ondc_) +
+                           " list (" + std::to_string(cu) + " cubes announced)");
+      }
+      if (line.size() < n_) {
+        malformed(fp_, "the cube has " + std::to_string(line.size()) + " characters, " + std::to_string(n_) +
+                           " expected");
+      }
+      if (line.size() > n_ + kTrailing) {
+        malformed(fp_, "more than " + std::to_string(kTrailing) + " characters follow the cube");
+      }
+      // Character 1 of the line is variable n - 1, character n is variable 0.
+      Word<W> base;
+      px.clear();
+      for (unsigned v = 0; v < n_; ++v) {
+        const char ch = line[n_ - 1 - v];
+        if (ch == 'X' || ch == 'x') {
+          px.push_back(v);
+        } else if (ch == '1') {
+          base.set(v);
+        } else if (ch != '0') {
+          malformed(fp_, "character " + std::to_string(n_ - v) + " of the cube is not 0, 1, X or x");
+        }
+      }
+      if (px.size() == n_) {
+        make_all_x();
+        return true;
+      }
+      if (overflow_) continue;  // the limit message follows the list
+      if (px.empty()) {
+        if (add(base)) alloc_point(kGrowSingle);
+        continue;
+      }
+      if (px.size() >= 16) {  // 65536 or more distinct minterms in one cube
+        overflow_ = true;
+        continue;
+      }
+      if (add(base)) alloc_point(kGrowBase);
+      alloc_point(kHold);
+      const std::uint32_t terms = std::uint32_t{1} << px.size();
+      for (std::uint32_t t = 1; t < terms && !overflow_; ++t) {
+        Word<W> hold = base;
+        for (std::uint32_t bits = t; bits != 0; bits &= bits - 1) {
+          hold.set(px[static_cast<unsigned>(std::countr_zero(bits))]);
+        }
+        if (add(hold)) alloc_point(kGrowExpanded);
+      }
+    }
+    return finish();
+  }
+
+ private:
+  bool add(const Word<W>& t) {
+    sample_memory();  // every candidate minterm is a membership test
+    // One probe: the position of its first copy, which is m_ when it is new.
+    if (index_.insert(t, static_cast<std::int32_t>(m_)) != static_cast<std::int32_t>(m_)) return false;
+    if (m_ >= kMaxTerms) {  // the limit message follows the list; nothing more is stored
+      overflow_ = true;
+      return false;
+    }
+    a_.resize(4 + (std::size_t{m_} + 1) * nspm_);
+    t.store(a_.term(m_), nspm_);
+    ++m_;
+    return true;
+  }
+
+  bool finish() {
+    if (overflow_) fatal(kTooManyMinterms);
+    a_.set_count(static_cast<std::uint16_t>(m_));
+    return false;
+  }
+
+  void make_all_x() {
+    const char mark = (ondc_ == 1 && mlast_ == 0) ? '-' : 'X';
+    Block s(4 + n_);
+    s.set_n(static_cast<std::uint8_t>(n_));
+    s.set_count(1);
+    s[3] = 0;
+    std::fill(s.data() + 4, s.data() + 4 + n_, static_cast<std::uint8_t>(mark));
+    a_ = std::move(s);
+  }
+
+  ProblemReader& fp_;
+  Block& a_;
+  int ondc_;
+  unsigned n_;
+  unsigned nspm_;
+  std::uint32_t mlast_;
+  std::uint32_t m_;
+  bool overflow_ = false;
+  TermIndex<W> index_;
+};
+
+}  // namespace
+
+bool ProblemReader::next_line(std::string& text) {
+  if (!std::getline(in, text)) return false;
+  ++line;
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return true;
+}
+
+std::string malformed_message(const ProblemReader& fp, const std::string& what) {
+  return "Error in input file " + fp.name + ", line " + std::to_string(fp.line) + ": " + what +
+         ".\nProgram terminated.\n";
+}
+
+Block readf(ProblemReader& fp, Block a, int ondc) {
+  unsigned n = 0;
+  std::uint32_t mlast = 0;
+  if (ondc == 0) {
+    alloc_point(kNoVarsLine);
+    std::string line;
+    for (;;) {
+      if (!fp.next_line(line)) {
+        malformed(fp, "the file ends before the number of variables");
+      }
+      const LineNumber v = read_number(line);
+      if (v.value == 0) continue;  // blank lines and lines reading 0 come before it
+      if (v.negative) malformed(fp, "the number of variables is negative");
+      if (v.value > 255) fatal(kTooManyVars);
+      n = static_cast<unsigned>(v.value);
+      break;
+    }
+    alloc_point(kNewArray);
+    a = Block(4);
+    a.set_n(static_cast<std::uint8_t>(n));
+    a.set_count(0);
+    a.set_nspm(nspm_for(n));
+  } else {
+    n = a.n();
+    mlast = a.count();
+  }
+  const bool all_x =
+      nspm_for(n) <= 8 ? Pass<1>(fp, a, ondc, n, mlast).run() : Pass<4>(fp, a, ondc, n, mlast).run();
+  (void)all_x;
+  return a;
+}
+
+}  // namespace brevot

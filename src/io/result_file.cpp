@@ -1,0 +1,86 @@
+#include "io/result_file.hpp"
+
+#include <sys/stat.h>
+
+#include "runtime/fatal.hpp"
+#include "runtime/memory.hpp"
+
+namespace brevot {
+
+namespace {
+constexpr std::string_view kFprtinCube = "Out of memory -- FPRTIN, *cube\nProgram terminated - 1\n";
+}
+
+TextFile::~TextFile() { close(); }
+
+bool TextFile::open(const std::string& name, const char* mode) {
+  close();
+  std::FILE* f = std::fopen(name.c_str(), mode);
+  if (f == nullptr) return false;
+  // stdio opens a directory for reading; it is no text file all the same.
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return false;
+  }
+  f_ = f;
+  name_ = name;
+  return true;
+}
+
+void TextFile::put(std::string_view text) {
+  if (text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) write_failed();
+}
+
+void TextFile::put(char c) {
+  if (std::fputc(static_cast<unsigned char>(c), f_) == EOF) write_failed();
+}
+
+void TextFile::flush() {
+  if (std::fflush(f_) != 0) write_failed();
+}
+
+void TextFile::close() {
+  if (f_ == nullptr) return;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    write_failed();
+  }
+}
+
+void TextFile::write_failed() {
+  // The stream is left as it is: whatever it still buffers cannot be written.
+  fatal("Error writing file, " + name_ + "\nProgram terminated.\n");
+}
+
+void fprtin(std::istream& in, TextFile& out, int ondc) {
+  alloc_point(kFprtinCube);
+  long long number = 0;
+  if (ondc == 0 && !(in >> number)) return;  // the number of variables, not echoed
+  long long p = 0;
+  if (!(in >> p) || p < 0) return;
+  std::string word;
+  for (long long i = 0; i < p && (in >> word); ++i) {
+    out.put(word);
+    out.put('\n');
+  }
+}
+
+void fprtout(const Block& s, TextFile& out) {
+  const unsigned n = s.n();
+  const unsigned count = ncubes(s);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string_view cube = s.cube(i);
+    for (unsigned k = n; k-- > 0;) {
+      std::fputc(static_cast<unsigned char>(cube[k]), stdout);
+      out.put(cube[k]);
+    }
+    std::fputc('\n', stdout);
+    out.put('\n');
+  }
+}
+
+}  // namespace brevot

@@ -1,0 +1,57 @@
+// \brief The result file: an output file whose every write is checked, the
+// echo of the problem's cube lists (`fprtin`) and the cover written to the
+// screen and the file together (`fprtout`).
+#pragma once
+
+#include <cstdio>
+#include <istream>
+#include <string>
+#include <string_view>
+
+#include "model/block.hpp"
+
+namespace brevot {
+
+/// A text file written through stdio. A write, flush or close that fails
+/// ends the program with "Error writing file, NAME" and
+/// "Program terminated." (status 1): a full disk or a device that refuses
+/// data never goes unnoticed.
+class TextFile {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  /// Closes the file if it is still open (errors are checked as in close()).
+  ~TextFile();
+
+  /// Opens `name` with the stdio `mode`; false when it cannot be opened (a
+  /// directory included).
+  bool open(const std::string& name, const char* mode);
+  bool is_open() const { return f_ != nullptr; }
+  const std::string& name() const { return name_; }
+
+  void put(std::string_view text);
+  void put(char c);
+  /// Hands everything written so far to the system.
+  void flush();
+  void close();
+
+ private:
+  [[noreturn]] void write_failed();
+
+  std::FILE* f_ = nullptr;
+  std::string name_;
+};
+
+/// Copies one cube list of the problem file `in` into `out`, a word per line.
+/// `ondc` = 0: `in` is at its start and the number of variables is skipped
+/// first; `ondc` = 1: `in` is where the first call left it. Stops quietly at
+/// the end of the file, and copies nothing when the count is not a number or
+/// is negative.
+void fprtin(std::istream& in, TextFile& out, int ondc);
+
+/// Writes every cube of the cube array `s`, variable n - 1 first, one per
+/// line, to standard output and to `out`.
+void fprtout(const Block& s, TextFile& out);
+
+}  // namespace brevot

@@ -1,0 +1,129 @@
+// \brief The heap blocks every part of the program shares.
+//
+// Each block starts with a 4-byte header, then its elements back to back:
+//
+//   byte | minterm array | neighbour list | cube minterm set | cube array
+//   -----+---------------+----------------+------------------+-------------------
+//   0    | n             | n              | n                | n
+//   1    | m, low byte   | k neighbours   | x (X positions)  | cubes, low byte
+//   2    | m, high byte  | 0              | not written      | cubes, high byte
+//   3    | nspm          | nspm           | nspm             | 0 from the reader
+//   4..  | m terms       | k + 1 terms    | 2^x terms        | cubes, n chars each
+//
+// A packed term is nspm = (n + 7) / 8 bytes, variable i at bit (i mod 8) of
+// byte (i div 8); bits above variable n - 1 are 0. A cube string holds
+// character i for variable i ("0", "1", "X"); text shows variable n - 1 first.
+// Term sets passed to `cpt` and `reduce` use bytes 1-2 as the index of their
+// last term.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/memory.hpp"
+
+namespace brevot {
+
+using Bytes = std::vector<std::uint8_t, TrackedAllocator<std::uint8_t>>;
+
+/// Bytes of one packed term of `n` variables.
+constexpr std::uint8_t nspm_for(unsigned n) { return static_cast<std::uint8_t>((n + 7) / 8); }
+
+/// 2 to the power `n` in 32 bits: 0 from 32 on.
+constexpr std::uint32_t topow(std::uint8_t n) {
+  std::uint32_t r = 1;
+  for (unsigned i = 0; i < n; ++i) r <<= 1;
+  return r;
+}
+
+struct ExistCache;
+
+/// A heap block with the 4-byte header.
+class Block {
+ public:
+  Block();
+  explicit Block(std::size_t size);
+  Block(const Block& other);
+  Block& operator=(const Block& other);
+  Block(Block&& other) noexcept;
+  Block& operator=(Block&& other) noexcept;
+  ~Block();
+
+  std::size_t size() const { return bytes_.size(); }
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::uint8_t* data() {
+    touch();
+    return bytes_.data();
+  }
+  std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+  std::uint8_t& operator[](std::size_t i) {
+    touch();
+    return bytes_[i];
+  }
+  void resize(std::size_t size) {
+    touch();
+    bytes_.resize(size);
+  }
+
+  std::uint8_t n() const { return bytes_[0]; }
+  std::uint16_t count() const { return static_cast<std::uint16_t>(bytes_[1] | bytes_[2] << 8); }
+  std::uint8_t nspm() const { return bytes_[3]; }
+  void set_n(std::uint8_t n) { (*this)[0] = n; }
+  void set_count(std::uint16_t c) {
+    (*this)[1] = static_cast<std::uint8_t>(c & 0xFF);
+    (*this)[2] = static_cast<std::uint8_t>(c >> 8);
+  }
+  void set_nspm(std::uint8_t s) { (*this)[3] = s; }
+
+  /// Packed term i (minterm arrays, neighbour lists, cube minterm sets).
+  const std::uint8_t* term(std::size_t i) const { return data() + 4 + i * nspm(); }
+  std::uint8_t* term(std::size_t i) { return data() + 4 + i * nspm(); }
+  /// Cube i of a cube array (n characters, variable 0 first).
+  std::string_view cube(std::size_t i) const {
+    return {reinterpret_cast<const char*>(data()) + 4 + i * n(), n()};
+  }
+
+  /// Number of whole packed terms stored behind the header.
+  std::size_t stored_terms() const { return nspm() == 0 ? 0 : (size() - 4) / nspm(); }
+
+  ExistCache& exist_cache() const;
+
+ private:
+  void touch() { ++generation_; }
+
+  Bytes bytes_;
+  std::uint64_t generation_ = 0;
+  mutable std::unique_ptr<ExistCache> cache_;
+};
+
+/// A minterm array of `n` variables with the given terms, in order.
+Block make_minterm_array(unsigned n, const std::vector<std::string>& terms);
+/// A cube array of `n` variables holding the given cubes (text order).
+Block make_cube_array(unsigned n, const std::vector<std::string>& cubes, std::uint8_t byte3 = 0);
+/// Packs a term written variable n - 1 first ("1001").
+std::vector<std::uint8_t> pack_term(std::string_view written);
+/// Writes a packed term of `n` variables, variable n - 1 first.
+std::string term_text(const std::uint8_t* term, unsigned n);
+/// Every term of a minterm array in text form.
+std::vector<std::string> minterm_texts(const Block& a);
+/// The cube strings of a cube array in text form (variable n - 1 first).
+std::vector<std::string> cube_texts(const Block& s);
+/// A stored cube string (variable 0 first) in text order, and back.
+std::string reversed(std::string_view cube);
+
+/// A new minterm array holding the header and the counted terms of `a`, with
+/// no spare room (the ON array is this copy of the array after the ON pass).
+Block copy_counted_terms(const Block& a);
+
+/// Membership test: 0 when one of terms 0 to m - 1 of `a` equals `b`, 0xFF
+/// when none does. Lowers `mem2` on every call.
+std::uint8_t exist(const std::uint8_t* b, const Block& a, std::uint32_t m);
+
+/// Number of cubes of a cube array (bytes 1-2).
+inline std::uint16_t ncubes(const Block& a) { return a.count(); }
+
+}  // namespace brevot

@@ -1,0 +1,159 @@
+// \brief Position of the first stored copy of a packed term.
+//
+// The membership test of the program answers "is this term among the first m
+// terms of that array"; remembering where each term is stored first answers
+// it in constant time: present exactly when that position is below m. Terms
+// of up to 20 variables are looked up in a table over all 2^n terms, longer
+// ones in an open-addressing hash table keyed by the packed term.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/memory.hpp"
+#include "model/packed_term.hpp"
+
+namespace brevot {
+
+template <int W>
+class TermIndex {
+ public:
+  static constexpr unsigned dense_limit = 20;
+
+  TermIndex() = default;
+  /// `n` variables; `expected` terms, a hint for the table size.
+  TermIndex(unsigned n, std::size_t expected) { reset(n, expected); }
+
+  /// `small_only`: use the table over all 2^n terms only when it is small
+  /// next to the number of terms expected (for short-lived indexes).
+  void reset(unsigned n, std::size_t expected, bool small_only = false) {
+    dense_ = (W == 1 && n <= dense_limit);
+    if (small_only && dense_ && (std::size_t{1} << n) > 32 * expected + 1024) dense_ = false;
+    size_ = 0;
+    if (dense_) {
+      table_.assign(std::size_t{1} << n, -1);
+      keys_.clear();
+      keys_.shrink_to_fit();
+    } else {
+      std::size_t cap = 16;
+      while (cap < expected * 2) cap <<= 1;
+      keys_.assign(cap, Word<W>{});
+      table_.assign(cap, -1);
+      filter_.assign(cap / 4, 0);
+    }
+  }
+
+  /// Position of the first stored copy of `t`, or -1.
+  std::int32_t find(const Word<W>& t) const {
+    if (dense_) return table_[t.w[0]];
+    return find(t, t.key());
+  }
+
+  /// The same, given `key` = t.key() (kept up to date by the caller as it
+  /// flips variables).
+  std::int32_t find(const Word<W>& t, std::uint64_t key) const {
+    if (dense_) return table_[t.w[0]];
+    const std::uint64_t h = mix_key(key);
+    if (!in_filter(h)) return -1;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const std::int32_t p = table_[i];
+      if (p < 0 || keys_[i] == t) return p;
+    }
+  }
+
+  bool contains(const Word<W>& t) const { return find(t) >= 0; }
+
+  /// Records `t` at position `pos` unless it is already stored; returns the
+  /// position of its first copy (`pos` when it was new).
+  std::int32_t insert(const Word<W>& t, std::int32_t pos) {
+    if (dense_) {
+      std::int32_t& slot = table_[t.w[0]];
+      if (slot < 0) {
+        slot = pos;
+        ++size_;
+      }
+      return slot;
+    }
+    if ((size_ + 1) * 2 > table_.size()) grow();
+    const std::size_t mask = table_.size() - 1;
+    const std::uint64_t h = mix_key(t.key());
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      if (table_[i] < 0) {
+        add_to_filter(h);
+        table_[i] = pos;
+        keys_[i] = t;
+        ++size_;
+        return pos;
+      }
+      if (keys_[i] == t) return table_[i];
+    }
+  }
+
+  std::size_t size() const { return size_; }
+  /// Whether keys are used at all (false for the table over all terms).
+  bool hashed() const { return !dense_; }
+  /// The table over all 2^n terms (positions, -1 for absent terms), or null.
+  const std::int32_t* dense_table() const { return dense_ ? table_.data() : nullptr; }
+
+  /// Indexes distinct terms, numbering them by position in `terms`. With the
+  /// table over all 2^n terms, `terms` is first put in increasing order of
+  /// value (a scan of the table), so that terms numbered close together are
+  /// close in value too and lookups of their neighbours stay local.
+  template <class Terms>
+  void index_all(unsigned n, Terms& terms) {
+    reset(n, terms.size());
+    if (dense_) {
+      for (const Word<W>& t : terms) table_[t.w[0]] = 0;
+      std::int32_t rank = 0;
+      for (std::size_t x = 0; x < table_.size(); ++x) {
+        if (table_[x] < 0) continue;
+        terms[static_cast<std::size_t>(rank)].w[0] = x;
+        table_[x] = rank++;
+      }
+      size_ = static_cast<std::size_t>(rank);
+      return;
+    }
+    for (std::size_t i = 0; i < terms.size(); ++i) insert(terms[i], static_cast<std::int32_t>(i));
+  }
+
+ private:
+  void grow() {
+    TrackedVector<Word<W>> old_keys(table_.size() * 2);
+    TrackedBuffer<std::int32_t> old_table;
+    old_table.assign(table_.size() * 2, -1);
+    old_keys.swap(keys_);
+    old_table.swap(table_);
+    filter_.assign(table_.size() / 4, 0);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t j = 0; j < old_table.size(); ++j) {
+      if (old_table[j] < 0) continue;
+      const std::uint64_t h = mix_key(old_keys[j].key());
+      add_to_filter(h);
+      std::size_t i = h & mask;
+      while (table_[i] >= 0) i = (i + 1) & mask;
+      table_[i] = old_table[j];
+      keys_[i] = old_keys[j];
+    }
+  }
+
+  // One bit per 16th of a slot, set for the keys stored: most absent terms
+  // are answered by this small bitmap alone.
+  std::size_t filter_bit(std::uint64_t h) const { return (h >> 32) & (filter_.size() * 64 - 1); }
+  bool in_filter(std::uint64_t h) const {
+    const std::size_t b = filter_bit(h);
+    return (filter_[b >> 6] >> (b & 63)) & 1u;
+  }
+  void add_to_filter(std::uint64_t h) {
+    const std::size_t b = filter_bit(h);
+    filter_[b >> 6] |= std::uint64_t{1} << (b & 63);
+  }
+
+  bool dense_ = true;
+  TrackedBuffer<std::uint64_t> filter_;
+  std::size_t size_ = 0;
+  TrackedBuffer<std::int32_t> table_;
+  std::vector<Word<W>, TrackedAllocator<Word<W>>> keys_;
+};
+
+}  // namespace brevot

@@ -1,0 +1,108 @@
+// The dialogue beyond the golden cases: the end of input at every prompt,
+// very long entries, a read-only problem file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/golden_support.hpp"
+
+namespace {
+
+using namespace brevot::testing;
+
+// Input cut after every line of a golden case: the program ends cleanly
+// (status 0) and its output is the start of the complete dialogue's. The
+// cases cover both menus, the file name prompts, keyboard entry with
+// refusals, the closing question and a second run.
+TEST(Dialogue, EndOfInputAtEveryPromptEndsCleanly) {
+  for (const char* name : {"keyboard_entry", "two_runs_append", "invalid_menu_entries"}) {
+    const fs::path dir = kGolden / name;
+    const std::string input = slurp(dir / "stdin");
+    const std::string expected = slurp(dir / "expected" / "stdout");
+    for (std::size_t cut = 0;; cut = input.find('\n', cut) + 1) {
+      SCOPED_TRACE(std::string(name) + ", input cut after byte " + std::to_string(cut));
+      TempDir tmp;
+      const RunResult r = run_case_input(dir, input.substr(0, cut), tmp);
+      ASSERT_FALSE(r.timed_out);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(difference(expected, r.out, true), "");
+      if (cut == input.size() || input.find('\n', cut) == std::string::npos) break;
+    }
+  }
+}
+
+// Output of a dialogue with all times and memory figures masked.
+struct Outcome {
+  int status;
+  std::string out;
+  std::map<std::string, std::string> files;
+};
+
+Outcome outcome(const std::string& input, const fs::path& files = {}) {
+  TempDir tmp;
+  if (!files.empty()) fs::copy(files, tmp.path, fs::copy_options::recursive);
+  const RunResult r = run_program(tmp.path.string(), input);
+  Outcome o{r.timed_out ? -2000 : r.status, mask_all(r.out), {}};
+  for (auto& [file, content] : files_under(tmp.path)) o.files[file] = mask_all(content);
+  return o;
+}
+
+// An entry of any length is read and refused (or taken) like a short one.
+TEST(Dialogue, VeryLongEntriesBehaveLikeShortOnes) {
+  const std::string mega(1 << 20, '7');
+  const std::string letters(1 << 20, 'q');
+  const std::string blanks(1 << 20, ' ');
+  const fs::path files = kGolden / "file_algorithm_c" / "files";
+  const std::string long_name(200, 'n');
+  struct Case {
+    const char* what;
+    std::string long_input;
+    std::string short_input;
+  } cases[] = {
+      {"digits beyond any integer, first menu", "k\n" + mega + "\n3\n3\n", "k\n9\n3\n3\n"},
+      {"letters, second menu", "k\n3\n" + letters + "\n3\n", "k\n3\nq\n3\n"},
+      {"blanks before a choice", "k\n" + blanks + "3\n" + blanks + "\n3\n", "k\n3\n3\n"},
+      {"long result file name", "k\n3\n2\np4.dat\n" + long_name + "\nn\n",
+       "k\n3\n2\np4.dat\nresult.txt\nn\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome a = outcome(c.long_input, files);
+    const Outcome b = outcome(c.short_input, files);
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.files.size(), b.files.size());
+  }
+  // The long result file name is used in full.
+  const Outcome named = outcome("k\n3\n2\np4.dat\n" + long_name + "\nn\n", files);
+  ASSERT_EQ(named.files.count(long_name), 1u);
+  EXPECT_EQ(named.files.at(long_name),
+            slurp(kGolden / "file_algorithm_c" / "expected" / "files" / "result.txt"));
+
+  // A problem file name far longer than any file name is reported in full.
+  const std::string huge_name(5000, 'p');
+  const Outcome missing = outcome("k\n3\n2\n" + huge_name + "\n\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.out.ends_with("-> Error opening file, " + huge_name + "\nProgram Terminated - 1\n"));
+}
+
+// The problem file is only read: one the user may not write is accepted.
+TEST(Dialogue, ReadOnlyProblemFileIsRead) {
+  const fs::path dir = kGolden / "file_algorithm_c";
+  TempDir tmp;
+  fs::copy(dir / "files", tmp.path, fs::copy_options::recursive);
+  chmod(tmp.path.c_str(), 0777);
+  chmod((tmp.path / "p4.dat").c_str(), 0444);
+  RunOptions options;
+  options.unprivileged = true;  // root could write it anyway
+  const RunResult r = run_program(tmp.path.string(), slurp(dir / "stdin"), options);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(difference(slurp(dir / "expected" / "stdout"), r.out), "");
+  EXPECT_EQ(difference(slurp(dir / "expected" / "files" / "result.txt"), slurp(tmp.path / "result.txt")), "");
+}
+
+}  // namespace
