@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ namespace brevot {
 
 namespace {
 
+// Memory refused by the system itself, at a place with no lines of its own.
+constexpr std::string_view kOutOfMemory = "Out of memory\nProgram terminated.\n";
 constexpr std::string_view kCopyOn = "Out of memory -- CV, *b\nProgram terminated - 3\n";
 
 constexpr std::string_view kNotice =
@@ -109,7 +112,7 @@ bool open_problem(std::ifstream& in, const std::string& name) {
 
 Step run(Keyboard& kb) {
   const std::uint32_t mem1 = coreleft();
-  mem2 = mem1;
+  mem2() = mem1;
 
   term::clear_screen();
   say("                      L O G I C    M I N I M I S A T I O N\n\n");
@@ -150,10 +153,10 @@ Step run(Keyboard& kb) {
   }
 
   std::ifstream in;
-  if (!open_problem(in, infile)) fatal("Error opening file, " + infile + "\nProgram Terminated - 1\n");
+  if (!open_problem(in, infile)) end_program("Error opening file, " + infile + "\nProgram Terminated - 1\n");
   TextFile out;
   // Appending: what the file held before is kept.
-  if (!out.open(outfile, "a")) fatal("Error opening file, " + outfile + "\nProgram Terminated - 2\n");
+  if (!out.open(outfile, "a")) end_program("Error opening file, " + outfile + "\nProgram Terminated - 2\n");
 
   out.put("ON ARRAY\n--------\n");
   fprtin(in, out, 0);
@@ -206,7 +209,7 @@ Step run(Keyboard& kb) {
                 "Runtime memory usage = %ld bytes\n\n"
                 "Results obtained running algorithm %d\n\n",
                 seconds(clk2 - clk1), seconds(clk3 - clk2), static_cast<int>(ncubes(s)),
-                static_cast<long>(static_cast<std::uint32_t>(mem1 - mem2)), static_cast<int>(choice));
+                static_cast<long>(static_cast<std::uint32_t>(mem1 - mem2())), static_cast<int>(choice));
   say(report);
   out.put(report);
   out.put("\n==================================================\n");
@@ -233,7 +236,14 @@ int dialogue() {
   say(kNotice);
   if (!term::wait_key()) return 0;
 
-  while (run(kb) == Step::again) {
+  try {
+    while (run(kb) == Step::again) {
+    }
+  } catch (const Error& e) {
+    // The library's errors carry the dialogue's exact lines.
+    end_program(e.lines());
+  } catch (const std::bad_alloc&) {
+    end_program(kOutOfMemory);
   }
   std::fflush(stdout);
   return 0;

@@ -91,7 +91,7 @@ Input Keyboard::next_nonblank(char& c) {
 
 bool readk(Keyboard& kb, int ondc, unsigned n) {
   TextFile file;
-  if (!file.open("in.dat", ondc == 0 ? "w+" : "a")) fatal(kOpenFailed);
+  if (!file.open("in.dat", ondc == 0 ? "w+" : "a")) raise_error(Error::Kind::file, kOpenFailed);
   if (ondc == 0) file.put(std::to_string(n) + "\n");
 
   long long p = 0;

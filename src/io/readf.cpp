@@ -57,7 +57,7 @@ LineNumber read_number(const std::string& line) {
 }
 
 [[noreturn]] void malformed(const ProblemReader& fp, const std::string& what) {
-  fatal(malformed_message(fp, what));
+  raise_error(Error::Kind::input, malformed_message(fp, what));
 }
 
 const char* list_name(int ondc) { return ondc == 0 ? "ON" : "DC"; }
@@ -166,7 +166,7 @@ class Pass {
   }
 
   bool finish() {
-    if (overflow_) fatal(kTooManyMinterms);
+    if (overflow_) raise_error(Error::Kind::limit, kTooManyMinterms);
     a_.set_count(static_cast<std::uint16_t>(m_));
     return false;
   }
@@ -219,7 +219,7 @@ Block readf(ProblemReader& fp, Block a, int ondc) {
       const LineNumber v = read_number(line);
       if (v.value == 0) continue;  // blank lines and lines reading 0 come before it
       if (v.negative) malformed(fp, "the number of variables is negative");
-      if (v.value > 255) fatal(kTooManyVars);
+      if (v.value > 255) raise_error(Error::Kind::limit, kTooManyVars);
       n = static_cast<unsigned>(v.value);
       break;
     }

@@ -27,7 +27,7 @@ struct ProblemReader {
 /// the ON pass, and returns it. A cube of all X positions ends the pass at
 /// once with a cube array of one cube (header byte 3 = 0): all "X", or all
 /// "-" in a DC pass whose ON list gave no minterm. Limits and malformed
-/// files end the program with their messages.
+/// files raise an `Error` with the dialogue's lines.
 Block readf(ProblemReader& fp, Block a, int ondc);
 
 /// The message for a malformed problem file, as printed before the program ends.

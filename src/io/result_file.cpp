@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <exception>
+
 #include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
 
@@ -11,7 +13,17 @@ namespace {
 constexpr std::string_view kFprtinCube = "Out of memory -- FPRTIN, *cube\nProgram terminated - 1\n";
 }
 
-TextFile::~TextFile() { close(); }
+TextFile::~TextFile() {
+  if (std::uncaught_exceptions() > 0) {
+    // Leaving because of an error: what is still pending is dropped, as a
+    // program ending at once would drop it, and nothing more can fail.
+    pending_.clear();
+    if (f_ != nullptr) std::fclose(f_);
+    f_ = nullptr;
+    return;
+  }
+  close();
+}
 
 bool TextFile::open(const std::string& name, const char* mode) {
   close();
@@ -29,20 +41,27 @@ bool TextFile::open(const std::string& name, const char* mode) {
 }
 
 void TextFile::put(std::string_view text) {
-  if (text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) write_failed();
+  pending_.append(text);
+  if (pending_.size() >= kChunk) write_pending();
 }
 
 void TextFile::put(char c) {
-  if (std::fputc(static_cast<unsigned char>(c), f_) == EOF) write_failed();
+  pending_.push_back(c);
+  if (pending_.size() >= kChunk) write_pending();
 }
 
-void TextFile::flush() {
-  if (std::fflush(f_) != 0) write_failed();
+void TextFile::write_pending() {
+  if (pending_.empty()) return;
+  const bool ok = std::fwrite(pending_.data(), 1, pending_.size(), f_) == pending_.size();
+  pending_.clear();
+  if (!ok || std::fflush(f_) != 0) write_failed();
 }
+
+void TextFile::flush() { write_pending(); }
 
 void TextFile::close() {
   if (f_ == nullptr) return;
+  write_pending();
   std::FILE* f = f_;
   f_ = nullptr;
   const bool failed = std::ferror(f) != 0;
@@ -53,7 +72,7 @@ void TextFile::close() {
 
 void TextFile::write_failed() {
   // The stream is left as it is: whatever it still buffers cannot be written.
-  fatal("Error writing file, " + name_ + "\nProgram terminated.\n");
+  raise_error(Error::Kind::file, "Error writing file, " + name_ + "\nProgram terminated.\n");
 }
 
 void fprtin(std::istream& in, TextFile& out, int ondc) {

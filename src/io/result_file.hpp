@@ -13,9 +13,9 @@
 namespace brevot {
 
 /// A text file written through stdio. A write, flush or close that fails
-/// ends the program with "Error writing file, NAME" and
-/// "Program terminated." (status 1): a full disk or a device that refuses
-/// data never goes unnoticed.
+/// raises an `Error` with "Error writing file, NAME" and
+/// "Program terminated.": a full disk or a device that refuses data never
+/// goes unnoticed.
 class TextFile {
  public:
   TextFile() = default;
@@ -38,6 +38,12 @@ class TextFile {
 
  private:
   [[noreturn]] void write_failed();
+  void write_pending();
+
+  // Text is gathered here and handed to the file in chunks, at `flush` and
+  // at `close`; an error leaves what is pending unwritten.
+  static constexpr std::size_t kChunk = 4096;
+  std::string pending_;
 
   std::FILE* f_ = nullptr;
   std::string name_;

@@ -6,12 +6,12 @@
 
 namespace brevot {
 namespace detail {
-std::size_t g_held = 0;
-std::size_t g_peak = 0;
-std::uint32_t g_mem2 = 0xFFFFFFFFu;
-std::uint64_t g_points = 0;
-std::uint64_t g_fail_at = 0;
-bool g_trace = false;
+constinit thread_local std::size_t g_held = 0;
+constinit thread_local std::size_t g_peak = 0;
+constinit thread_local std::uint32_t g_mem2 = 0xFFFFFFFFu;
+constinit thread_local std::uint64_t g_points = 0;
+constinit thread_local std::uint64_t g_fail_at = 0;
+constinit thread_local bool g_trace = false;
 
 void trace_point(std::string_view text) {
   // One line per point: its number and its whole message, each line end

@@ -10,7 +10,8 @@
 // accept, which are the moments the bytes held are largest.
 //
 // An allocation point is a place where the program asks for memory and, if
-// none is left, ends with the two lines of that place. `alloc_point` counts
+// none is left, fails with the two lines of that place (an `Error` of kind
+// out_of_memory; the dialogue prints the lines and ends). `alloc_point` counts
 // them; a test build can make the k-th point fail (environment variable
 // BREVOT_TEST_FAIL_ALLOC=k) or list them (BREVOT_TEST_TRACE_ALLOC=1, one
 // line per point on standard error).
@@ -31,20 +32,23 @@
 
 #include "runtime/fatal.hpp"
 
+
 namespace brevot {
 
 namespace detail {
-extern std::size_t g_held;
-extern std::size_t g_peak;
+// Per thread: a run belongs to the thread that does it, so runs in parallel
+// keep their own figures.
+extern thread_local constinit std::size_t g_held;
+extern thread_local constinit std::size_t g_peak;
 inline void count_allocated(std::size_t bytes) {
   g_held += bytes;
   if (g_held > g_peak) g_peak = g_held;
 }
 inline void count_freed(std::size_t bytes) { g_held -= bytes; }
-extern std::uint32_t g_mem2;
-extern std::uint64_t g_points;
-extern std::uint64_t g_fail_at;
-extern bool g_trace;
+extern thread_local constinit std::uint32_t g_mem2;
+extern thread_local constinit std::uint64_t g_points;
+extern thread_local constinit std::uint64_t g_fail_at;
+extern thread_local constinit bool g_trace;
 void trace_point(std::string_view text);
 }  // namespace detail
 
@@ -63,7 +67,7 @@ inline std::uint32_t coreleft() {
 }
 
 /// The free-memory low-water mark of the current run.
-inline std::uint32_t& mem2 = detail::g_mem2;
+inline std::uint32_t& mem2() { return detail::g_mem2; }
 
 /// Lowers `mem2` to the current free memory; called by every membership test.
 inline void sample_memory() {
@@ -86,7 +90,7 @@ inline void alloc_point(std::string_view text) {
     detail::trace_point(text);
   }
   if (detail::g_points == detail::g_fail_at) [[unlikely]] {
-    fatal(text);
+    raise_error(Error::Kind::out_of_memory, text);
   }
 }
 
@@ -100,7 +104,7 @@ inline void alloc_point_with(std::string_view traced, MakeText&& make_text) {
   }
   if (detail::g_points == detail::g_fail_at) [[unlikely]] {
     const std::string text = make_text();
-    fatal(text);
+    raise_error(Error::Kind::out_of_memory, text);
   }
 }
 

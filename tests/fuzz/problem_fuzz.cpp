@@ -36,12 +36,6 @@ using brevot::Block;
 constexpr std::uint32_t kMaxTermsForHeuristics = 4096;
 constexpr std::uint32_t kMaxTermsForReference = 256;
 
-struct FatalEnd {
-  std::string text;
-};
-
-void throw_fatal(std::string_view text) { throw FatalEnd{std::string(text)}; }
-
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "problem_fuzz: %s\n", what);
   std::fflush(stderr);
@@ -117,9 +111,9 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     } else {
       for (int k = 0; k < 8; ++k) run_heuristic(k, a, b);
     }
-  } catch (const FatalEnd& end) {
+  } catch (const brevot::Error& end) {
     // Only the reader may end a run here, and its messages all end so.
-    check(std::string_view(end.text).ends_with("\nProgram terminated.\n"), "unexpected fatal end");
+    check(std::string_view(end.lines()).ends_with("\nProgram terminated.\n"), "unexpected fatal end");
   }
 }
 
@@ -127,7 +121,6 @@ void run_one(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  brevot::set_fatal_handler(throw_fatal);
   const std::size_t held = brevot::held_bytes();
   run_one(data, size);
   check(brevot::held_bytes() == held, "bytes still held after the input");

@@ -66,14 +66,14 @@ Block ssm(std::string_view d) {
   const unsigned x = static_cast<unsigned>(px.size());
 
   alloc_point(kSet);
-  if (x >= 32) fatal(kSet);
+  if (x >= 32) raise_error(Error::Kind::out_of_memory, kSet);
   const std::uint64_t terms = std::uint64_t{1} << x;
-  if (terms > kMaxCubeTerms || terms * nspm > kMaxCubeBytes) fatal(kSet);
+  if (terms > kMaxCubeTerms || terms * nspm > kMaxCubeBytes) raise_error(Error::Kind::out_of_memory, kSet);
   Block e;
   try {
     e = Block(4 + terms * nspm);
   } catch (const std::bad_alloc&) {
-    fatal(kSet);
+    raise_error(Error::Kind::out_of_memory, kSet);
   }
   e.set_n(static_cast<std::uint8_t>(n));
   e.set_nspm(static_cast<std::uint8_t>(nspm));

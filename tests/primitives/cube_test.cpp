@@ -139,9 +139,9 @@ TEST(Ssm, WideCubeSetsTheRightBits) {
 }
 
 TEST(Ssm, MakesNoMembershipTest) {
-  mem2 = 0xFFFFFFFFu;
+  mem2() = 0xFFFFFFFFu;
   const Block e = ssm(std::string_view("XX1"));
-  EXPECT_EQ(mem2, 0xFFFFFFFFu);
+  EXPECT_EQ(mem2(), 0xFFFFFFFFu);
 }
 
 }  // namespace

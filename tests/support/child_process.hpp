@@ -1,8 +1,8 @@
 // \brief Runs a piece of code in a forked child and collects how it ended.
 //
-// For code that ends the program (fatal errors print on standard output and
-// exit with status 1), which gtest death tests cannot check because they only
-// capture standard error. The child's standard output goes to a pipe; the
+// For code that fails as the program would end: an `Error` escaping `code`
+// prints its lines on standard output and ends the child with status 1, as
+// the dialogue does. The child's standard output goes to a pipe; the
 // parent reads all of it and waits for the child.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+
+#include "brevot/error.hpp"
 
 namespace brevot::testing {
 
@@ -45,7 +47,14 @@ ChildResult run_in_child(Code&& code) {
     close(fds[0]);
     if (dup2(fds[1], STDOUT_FILENO) < 0) std::_Exit(99);
     close(fds[1]);
-    std::forward<Code>(code)();
+    try {
+      std::forward<Code>(code)();
+    } catch (const Error& e) {
+      // As the program ends on an error: its lines, then status 1.
+      std::fwrite(e.lines().data(), 1, e.lines().size(), stdout);
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
     std::fflush(stdout);
     std::_Exit(0);
   }
