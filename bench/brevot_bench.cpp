@@ -1,41 +1,56 @@
-// \brief The benchmark command: every heuristic on every problem, and a
-// scaling series.
+// \brief The benchmark command: every heuristic on every problem, the slow
+// input rows, and two scaling series.
 //
-//   brevot_bench [--reference SECONDS] [--no-scaling] [FILE...]
+//   brevot_bench [--problems DIR] [--repeat K] [--reference SECONDS]
+//                [--no-problems] [--no-repetition] [--no-scaling] [FILE...]
 //
-// Without files it reads every problem of ../shared/bench/problems (from the
-// source tree). One row per problem and heuristic: n, ON and DC minterms,
-// cubes and literals of the cover, time to read and expand the problem, time
-// to minimise, the peak of bytes held by the program's blocks during read and
-// minimisation, and whether the cover is correct. Times are CPU seconds of
-// the benchmark's thread. With --reference, each
-// heuristic's plain transcription (the reference of the differential tests)
-// runs too, in a child process stopped after SECONDS; its time, the speed-up
-// and whether the covers agree are added. The scaling series reads and
-// minimises the same kind of random function at 4,096 to 65,535 minterms.
+// Without files it reads every problem of DIR (default ../shared/bench/problems
+// beside the source tree); a missing folder is an error. One row per problem
+// and method: n, ON and DC minterms, cubes and literals of the cover, time to
+// read and expand the problem, time to minimise, the peak of bytes held by the
+// program's blocks during read and minimisation, and whether the cover is
+// correct (ON <= cover <= ON + DC). Times are CPU seconds of the benchmark's
+// thread, the smallest of K runs (default 3). When the tests are built,
+// --reference also runs each heuristic's plain transcription (the reference
+// of the differential tests) in a child process stopped after SECONDS, and
+// adds its time, the speed-up and whether the covers agree.
+//
+// The repetition rows are legal files that repeat one cube 65,535 times in
+// both lists. The scaling series read and minimise random functions of 4,096
+// to 65,535 minterms: one over 20 variables (density grows with size), one at
+// constant density (half the space: ON 3/8, DC 1/8, n = 13 to 17).
+//
+// Methods are listed once, in `methods()`; rows are gathered as `Row` values
+// and printed by `print_row`, so further methods or outputs plug in there.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "algorithms/cuvant.hpp"
-#include "reference/cover_check.hpp"
-#include "reference/random_problem.hpp"
-#include "reference/reference.hpp"
+#include "io/readf.hpp"
 #include "model/block.hpp"
 #include "runtime/memory.hpp"
+#ifdef BREVOT_BENCH_REFERENCE
+#include "reference/reference.hpp"
+#endif
 
 namespace {
 
@@ -44,24 +59,37 @@ using brevot::Block;
 // Times are the CPU time of this thread: the figures stay meaningful on a
 // machine busy with other work (the program is single-threaded, so on an
 // idle machine they equal the elapsed time).
-struct Clock {
-  using time_point = double;
-  static double now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-  }
-};
+double now() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
-double seconds_since(Clock::time_point start) { return Clock::now() - start; }
+// ---- problems and covers -----------------------------------------------
 
 struct Problem {
   std::string name;
   std::string text;
 };
 
-using brevot::reference::ProblemArrays;
-using brevot::reference::read_problem;
+/// The two arrays a heuristic takes, read as the dialogue reads them.
+struct Arrays {
+  Block ondc;
+  Block on;
+};
+
+/// Reads problem file text: the ON pass, a copy of its array as the ON
+/// array, then the DC pass. Nothing when a list holds a cube of all X.
+std::optional<Arrays> read_arrays(const std::string& text) {
+  std::istringstream in(text);
+  brevot::ProblemReader fp{in, "benchmark problem", 0};
+  Block first = brevot::readf(fp, Block(), 0);
+  if (first[3] == 0) return std::nullopt;
+  Block on = brevot::copy_counted_terms(first);
+  Block ondc = brevot::readf(fp, std::move(first), 1);
+  if (ondc[3] == 0) return std::nullopt;
+  return Arrays{std::move(ondc), std::move(on)};
+}
 
 std::size_t literals(const Block& cover) {
   std::size_t count = 0;
@@ -72,13 +100,62 @@ std::size_t literals(const Block& cover) {
   return count;
 }
 
-std::string cover_text(const Block& cover) {
-  std::string s;
-  for (std::size_t c = 0; c < ncubes(cover); ++c) {
-    s += cover.cube(c);
-    s += '\n';
+std::unordered_set<std::string> term_set(const Block& a) {
+  std::unordered_set<std::string> out;
+  for (std::size_t i = 0; i < a.count(); ++i) {
+    out.emplace(reinterpret_cast<const char*>(a.term(i)), a.nspm());
   }
-  return s;
+  return out;
+}
+
+/// Whether ON <= cover <= ON + DC, minterm by minterm.
+bool cover_ok(const Block& cover, const Arrays& p) {
+  const unsigned n = p.ondc.n();
+  const unsigned nspm = p.ondc.nspm();
+  const std::unordered_set<std::string> allowed = term_set(p.ondc);
+  const std::unordered_set<std::string> on = term_set(p.on);
+  std::unordered_set<std::string> covered;
+  for (std::size_t k = 0; k < ncubes(cover); ++k) {
+    const std::string_view cube = cover.cube(k);
+    if (cube.size() != n) return false;
+    std::vector<unsigned> xs;
+    std::string base(nspm, '\0');
+    for (unsigned i = 0; i < n; ++i) {
+      if (cube[i] == 'X') {
+        xs.push_back(i);
+      } else if (cube[i] == '1') {
+        base[i / 8] = static_cast<char>(base[i / 8] | (1 << (i % 8)));
+      }
+    }
+    if (xs.size() > 16) return false;
+    for (std::uint32_t t = 0; t < (std::uint32_t{1} << xs.size()); ++t) {
+      std::string m = base;
+      for (std::size_t j = 0; j < xs.size(); ++j) {
+        if ((t >> j) & 1u) m[xs[j] / 8] = static_cast<char>(m[xs[j] / 8] | (1 << (xs[j] % 8)));
+      }
+      if (!allowed.count(m)) return false;
+      if (on.count(m)) covered.insert(m);
+    }
+  }
+  return covered.size() == on.size();
+}
+
+// ---- methods -----------------------------------------------------------
+
+/// A way of minimising: the ON+DC array and the ON array in, the cover out.
+struct Method {
+  std::string name;
+  std::function<Block(Block, Block)> run;
+  int heuristic = -1;  ///< menu index of a plain heuristic (for the reference), else -1
+};
+
+/// Every method the benchmark runs, in column order.
+std::vector<Method> methods() {
+  std::vector<Method> out;
+  for (int h = 0; h < 8; ++h) {
+    out.push_back({std::string(1, static_cast<char>('A' + h)), brevot::kHeuristics[h], h});
+  }
+  return out;
 }
 
 struct Timed {
@@ -88,37 +165,67 @@ struct Timed {
   Block cover;
 };
 
-Timed run_fast(const std::string& text, int h) {
-  Timed r;
-  brevot::reset_peak_bytes();
-  const std::size_t base = brevot::held_bytes();
-  auto start = Clock::now();
-  std::optional<ProblemArrays> p = read_problem(text);
-  r.read = seconds_since(start);
-  start = Clock::now();
-  r.cover = brevot::kHeuristics[h](std::move(p->ondc), std::move(p->on));
-  r.minimise = seconds_since(start);
-  r.peak = brevot::peak_bytes() - base;
-  return r;
+/// Reads and minimises `text` with `m`, `repeat` times; the smallest times.
+Timed run_timed(const std::string& text, const Method& m, int repeat) {
+  Timed best;
+  for (int k = 0; k < repeat; ++k) {
+    Timed r;
+    brevot::reset_peak_bytes();
+    const std::size_t base = brevot::held_bytes();
+    double start = now();
+    std::optional<Arrays> p = read_arrays(text);
+    r.read = now() - start;
+    start = now();
+    r.cover = m.run(std::move(p->ondc), std::move(p->on));
+    r.minimise = now() - start;
+    r.peak = brevot::peak_bytes() - base;
+    if (k == 0) {
+      best = std::move(r);
+    } else {
+      best.read = std::min(best.read, r.read);
+      best.minimise = std::min(best.minimise, r.minimise);
+      best.peak = std::max(best.peak, r.peak);
+    }
+  }
+  return best;
 }
 
-// Runs the reference in a child process; returns its time, or a negative
-// number when it did not finish within `limit` seconds. `same` tells whether
-// its cover equals `expected`.
-double run_reference(const std::string& text, int h, double limit, const std::string& expected, bool& same) {
+// ---- the reference (built with the tests) ------------------------------
+
+struct ReferenceRun {
+  bool ran = false;       ///< a reference exists for this method
+  bool finished = false;  ///< within the limit
+  double seconds = 0;
+  bool same = false;
+};
+
+#ifdef BREVOT_BENCH_REFERENCE
+std::string cover_text(const Block& cover) {
+  std::string s;
+  for (std::size_t c = 0; c < ncubes(cover); ++c) {
+    s += cover.cube(c);
+    s += '\n';
+  }
+  return s;
+}
+
+// Runs the reference in a child process stopped after `limit` seconds.
+ReferenceRun run_reference(const std::string& text, int h, double limit, const std::string& expected) {
+  ReferenceRun out;
+  out.ran = true;
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe(fds) != 0) return out;
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    std::optional<ProblemArrays> p = read_problem(text);
-    const auto start = Clock::now();
+    std::optional<Arrays> p = read_arrays(text);
+    const double start = now();
     Block cover = brevot::reference::kReferenceHeuristics[h](std::move(p->ondc), std::move(p->on));
-    const double t = seconds_since(start);
-    const std::string out = std::to_string(t) + "\n" + cover_text(cover);
+    const double t = now() - start;
+    const std::string msg = std::to_string(t) + "\n" + cover_text(cover);
     std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t w = write(fds[1], out.data() + done, out.size() - done);
+    while (done < msg.size()) {
+      const ssize_t w = write(fds[1], msg.data() + done, msg.size() - done);
       if (w <= 0) break;
       done += static_cast<std::size_t>(w);
     }
@@ -127,7 +234,6 @@ double run_reference(const std::string& text, int h, double limit, const std::st
   close(fds[1]);
   std::string got;
   const auto wall = std::chrono::steady_clock::now();
-  bool finished = false;
   char buf[65536];
   while (true) {
     int status = 0;
@@ -141,7 +247,7 @@ double run_reference(const std::string& text, int h, double limit, const std::st
       if (r > 0) got.append(buf, static_cast<std::size_t>(r));
     }
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      finished = true;
+      out.finished = true;
       ssize_t r;
       while ((r = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(r));
       break;
@@ -153,15 +259,115 @@ double run_reference(const std::string& text, int h, double limit, const std::st
     }
   }
   close(fds[0]);
-  if (!finished || got.empty()) return -1;
+  if (!out.finished || got.empty()) {
+    out.finished = false;
+    return out;
+  }
   const auto eol = got.find('\n');
-  same = got.substr(eol + 1) == expected;
-  return std::stod(got.substr(0, eol));
+  out.same = got.substr(eol + 1) == expected;
+  out.seconds = std::stod(got.substr(0, eol));
+  return out;
+}
+#endif
+
+// ---- rows ----------------------------------------------------------------
+
+/// One problem minimised by one method.
+struct Row {
+  std::string problem;
+  unsigned n = 0;
+  unsigned on = 0;
+  unsigned dc = 0;
+  std::string method;
+  unsigned cubes = 0;
+  std::size_t literals = 0;
+  double read = 0;
+  double minimise = 0;
+  std::size_t peak = 0;
+  bool ok = false;
+  ReferenceRun reference;
+};
+
+void print_header(bool reference) {
+  std::printf("%-14s %3s %6s %6s %5s %6s %8s %10s %10s %9s %3s", "problem", "n", "on", "dc", "alg", "cubes",
+              "literals", "read_ms", "min_ms", "peak_KiB", "ok");
+  if (reference) std::printf(" %10s %9s %4s", "ref_ms", "speedup", "same");
+  std::printf("\n");
+}
+
+void print_row(const Row& r, bool reference) {
+  std::printf("%-14s %3u %6u %6u %5s %6u %8zu %10.3f %10.3f %9.1f %3s", r.problem.c_str(), r.n, r.on, r.dc,
+              r.method.c_str(), r.cubes, r.literals, r.read * 1e3, r.minimise * 1e3,
+              static_cast<double>(r.peak) / 1024.0, r.ok ? "yes" : "NO");
+  if (reference) {
+    if (!r.reference.ran) {
+      std::printf(" %10s %9s %4s", "-", "-", "-");
+    } else if (!r.reference.finished) {
+      std::printf(" %10s %9s %4s", "timeout", "-", "-");
+    } else {
+      std::printf(" %10.3f %9.0f %4s", r.reference.seconds * 1e3,
+                  r.reference.seconds / std::max(r.minimise, 1e-9), r.reference.same ? "yes" : "NO");
+    }
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+/// Every method on one problem, one row each, printed as they come.
+std::vector<Row> run_problem(const Problem& p, const std::vector<Method>& ms, int repeat,
+                             double reference_limit) {
+  std::vector<Row> rows;
+  const std::optional<Arrays> arrays = read_arrays(p.text);
+  if (!arrays) {
+    std::printf("%-14s (a cube of all X positions: nothing to minimise)\n", p.name.c_str());
+    return rows;
+  }
+  for (const Method& m : ms) {
+    Timed t = run_timed(p.text, m, repeat);
+    Row r;
+    r.problem = p.name;
+    r.n = arrays->on.n();
+    r.on = arrays->on.count();
+    r.dc = arrays->ondc.count() - r.on;
+    r.method = m.name;
+    r.cubes = ncubes(t.cover);
+    r.literals = literals(t.cover);
+    r.read = t.read;
+    r.minimise = t.minimise;
+    r.peak = t.peak;
+    r.ok = cover_ok(t.cover, *arrays);
+#ifdef BREVOT_BENCH_REFERENCE
+    if (reference_limit > 0 && m.heuristic >= 0) {
+      r.reference = run_reference(p.text, m.heuristic, reference_limit, cover_text(t.cover));
+    }
+#else
+    (void)reference_limit;
+#endif
+    print_row(r, reference_limit > 0);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+// ---- generated problems ----------------------------------------------------
+
+std::string term_line(std::uint64_t t, unsigned n) {
+  std::string c(n, '0');
+  for (unsigned v = 0; v < n; ++v) c[n - 1 - v] = ((t >> v) & 1) ? '1' : '0';
+  return c;
+}
+
+std::string problem_text(unsigned n, const std::vector<std::string>& on, const std::vector<std::string>& dc) {
+  std::string text = std::to_string(n) + "\n" + std::to_string(on.size()) + "\n";
+  for (const auto& c : on) text += c + "\n";
+  text += std::to_string(dc.size()) + "\n";
+  for (const auto& c : dc) text += c + "\n";
+  return text;
 }
 
 // A random function of `n` variables with `target` ON and DC minterms in all:
 // random cubes of up to six X positions, one in seven a don't-care cube.
-std::string scaling_problem(unsigned n, std::size_t target, std::uint64_t seed) {
+std::string growing_density_problem(unsigned n, std::size_t target, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::set<std::uint64_t> seen;
   std::vector<std::string> on, dc;
@@ -184,9 +390,7 @@ std::string scaling_problem(unsigned n, std::size_t target, std::uint64_t seed) 
       for (std::uint64_t t : fresh) {
         if (seen.size() >= target) break;
         seen.insert(t);
-        std::string c(n, '0');
-        for (unsigned v = 0; v < n; ++v) c[n - 1 - v] = ((t >> v) & 1) ? '1' : '0';
-        on.push_back(c);
+        on.push_back(term_line(t, n));
       }
       continue;
     }
@@ -197,101 +401,180 @@ std::string scaling_problem(unsigned n, std::size_t target, std::uint64_t seed) 
     }
     (rng() % 7 == 0 ? dc : on).push_back(c);
   }
-  std::string text = std::to_string(n) + "\n" + std::to_string(on.size()) + "\n";
-  for (auto& c : on) text += c + "\n";
-  text += std::to_string(dc.size()) + "\n";
-  for (auto& c : dc) text += c + "\n";
-  return text;
+  return problem_text(n, on, dc);
+}
+
+// A random function of `n` variables holding half of its space: 3/8 of all
+// minterms ON, 1/8 don't care, in random order, one minterm per line (at
+// most 65,535 in all: the largest takes one don't care less).
+std::string constant_density_problem(unsigned n, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<std::uint64_t> all(std::size_t{1} << n);
+  std::iota(all.begin(), all.end(), std::uint64_t{0});
+  std::shuffle(all.begin(), all.end(), rng);
+  const std::size_t on_count = all.size() * 3 / 8;
+  const std::size_t dc_count = std::min(all.size() / 8, std::size_t{65535} - on_count);
+  std::vector<std::string> on, dc;
+  for (std::size_t i = 0; i < on_count; ++i) on.push_back(term_line(all[i], n));
+  for (std::size_t i = 0; i < dc_count; ++i) dc.push_back(term_line(all[on_count + i], n));
+  return problem_text(n, on, dc);
+}
+
+// One cube given 65,535 times in both lists.
+std::string repeated_cube_problem(const std::string& cube) {
+  const std::vector<std::string> list(65535, cube);
+  return problem_text(static_cast<unsigned>(cube.size()), list, list);
+}
+
+// ---- scaling series --------------------------------------------------------
+
+struct SeriesPoint {
+  std::size_t minterms = 0;
+  std::string text;
+};
+
+/// Reads and minimises every point with every method; one row per point and
+/// method, with times per minterm, then the growth from the first point to
+/// the last of reading and of each method.
+void run_series(const std::string& title, const std::vector<SeriesPoint>& points, const std::vector<Method>& ms,
+                int repeat) {
+  std::printf("\nscaling: %s\n", title.c_str());
+  std::printf("%8s %5s %10s %10s %12s %12s\n", "minterms", "alg", "read_ms", "min_ms", "read_ns/mt", "min_ns/mt");
+  std::vector<double> first_min(ms.size()), last_min(ms.size());
+  double first_read = 0, last_read = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const SeriesPoint& pt = points[i];
+    double read = 1e30;
+    for (std::size_t k = 0; k < ms.size(); ++k) {
+      Timed r = run_timed(pt.text, ms[k], repeat);
+      read = std::min(read, r.read);
+      const auto mt = static_cast<double>(pt.minterms);
+      std::printf("%8zu %5s %10.3f %10.3f %12.1f %12.1f\n", pt.minterms, ms[k].name.c_str(), r.read * 1e3,
+                  r.minimise * 1e3, r.read * 1e9 / mt, r.minimise * 1e9 / mt);
+      std::fflush(stdout);
+      if (i == 0) first_min[k] = r.minimise;
+      last_min[k] = r.minimise;
+    }
+    if (i == 0) first_read = read;
+    last_read = read;
+  }
+  if (points.size() < 2) return;
+  std::printf("growth %zu -> %zu minterms (%.1fx): read %.1fx", points.front().minterms, points.back().minterms,
+              static_cast<double>(points.back().minterms) / static_cast<double>(points.front().minterms),
+              last_read / std::max(first_read, 1e-9));
+  for (std::size_t k = 0; k < ms.size(); ++k) {
+    std::printf(", %s %.1fx", ms[k].name.c_str(), last_min[k] / std::max(first_min[k], 1e-9));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+std::vector<Problem> load_problems(std::vector<std::string> files, const std::string& dir, bool& failed) {
+  failed = false;
+  if (files.empty()) {
+    if (!std::filesystem::is_directory(dir)) {
+      std::fprintf(stderr,
+                   "brevot_bench: the problem folder %s does not exist; give --problems DIR, problem files, "
+                   "or --no-problems\n",
+                   dir.c_str());
+      failed = true;
+      return {};
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().extension() == ".dat") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+      std::fprintf(stderr, "brevot_bench: the problem folder %s holds no .dat file\n", dir.c_str());
+      failed = true;
+      return {};
+    }
+  }
+  std::vector<Problem> problems;
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "brevot_bench: cannot read %s\n", f.c_str());
+      failed = true;
+      return {};
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    problems.push_back({std::filesystem::path(f).stem().string(), ss.str()});
+  }
+  return problems;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   double reference_limit = 0;
+  int repeat = 3;
+  bool with_problems = true;
+  bool repetition = true;
   bool scaling = true;
+  std::string dir = std::string(BREVOT_SOURCE_DIR) + "/../shared/bench/problems";
   std::vector<std::string> files;
+  const char* usage =
+      "usage: %s [--problems DIR] [--repeat K] [--reference SECONDS] [--no-problems] [--no-repetition]\n"
+      "       [--no-scaling] [FILE...]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--reference" && i + 1 < argc) {
       reference_limit = std::stod(argv[++i]);
+#ifndef BREVOT_BENCH_REFERENCE
+      std::fprintf(stderr, "brevot_bench: --reference needs the tests built (BREVOT_TESTS=ON)\n");
+      return 2;
+#endif
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--problems" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (arg == "--no-problems") {
+      with_problems = false;
+    } else if (arg == "--no-repetition") {
+      repetition = false;
     } else if (arg == "--no-scaling") {
       scaling = false;
     } else if (arg == "--help" || arg == "-h") {
-      std::printf("usage: %s [--reference SECONDS] [--no-scaling] [FILE...]\n", argv[0]);
+      std::printf(usage, argv[0]);
       return 0;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, usage, argv[0]);
+      return 2;
     } else {
       files.push_back(arg);
     }
   }
-  if (files.empty()) {
-    const std::filesystem::path dir =
-        std::filesystem::path(BREVOT_SOURCE_DIR) / ".." / "shared" / "bench" / "problems";
-    if (std::filesystem::is_directory(dir)) {
-      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() == ".dat") files.push_back(entry.path().string());
-      }
-    }
-    std::sort(files.begin(), files.end());
-  }
 
   std::vector<Problem> problems;
-  for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", f.c_str());
-      return 1;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    problems.push_back({std::filesystem::path(f).stem().string(), ss.str()});
+  if (with_problems) {
+    bool failed = false;
+    problems = load_problems(files, dir, failed);
+    if (failed) return 1;
+  }
+  if (repetition) {
+    const std::string cube = "00000XXXXXXXXXXXXXXX";
+    problems.push_back({"repeat_n20", repeated_cube_problem(cube)});
+    problems.push_back({"repeat_n255", repeated_cube_problem(std::string(255 - cube.size(), '0') + cube)});
   }
 
-  std::printf("%-14s %3s %6s %6s %3s %6s %8s %10s %10s %9s %3s", "problem", "n", "on", "dc", "alg", "cubes",
-              "literals", "read_ms", "min_ms", "peak_KiB", "ok");
-  if (reference_limit > 0) std::printf(" %10s %9s %4s", "ref_ms", "speedup", "same");
-  std::printf("\n");
-  for (const auto& p : problems) {
-    const std::optional<ProblemArrays> arrays = read_problem(p.text);
-    if (!arrays) {
-      std::printf("%-14s (a cube of all X positions: nothing to minimise)\n", p.name.c_str());
-      continue;
-    }
-    const unsigned on = arrays->on.count();
-    const unsigned dc = arrays->ondc.count() - on;
-    for (int h = 0; h < 8; ++h) {
-      Timed r = run_fast(p.text, h);
-      const bool ok = brevot::reference::cover_fault(r.cover, arrays->ondc, arrays->on).empty();
-      std::printf("%-14s %3u %6u %6u %3c %6u %8zu %10.3f %10.3f %9.1f %3s", p.name.c_str(), arrays->on.n(),
-                  on, dc, 'A' + h, unsigned{ncubes(r.cover)}, literals(r.cover), r.read * 1e3,
-                  r.minimise * 1e3, static_cast<double>(r.peak) / 1024.0, ok ? "yes" : "NO");
-      if (reference_limit > 0) {
-        bool same = false;
-        const double ref = run_reference(p.text, h, reference_limit, cover_text(r.cover), same);
-        if (ref < 0) {
-          std::printf(" %10s %9s %4s", "timeout", "-", "-");
-        } else {
-          std::printf(" %10.3f %9.0f %4s", ref * 1e3, ref / std::max(r.minimise, 1e-9), same ? "yes" : "NO");
-        }
-      }
-      std::printf("\n");
-      std::fflush(stdout);
-    }
-  }
+  const std::vector<Method> ms = methods();
+  if (!problems.empty()) print_header(reference_limit > 0);
+  for (const auto& p : problems) run_problem(p, ms, repeat, reference_limit);
 
   if (scaling) {
-    std::printf("\nscaling: random cubes over 20 variables\n");
-    std::printf("%8s %3s %10s %10s %12s %12s\n", "minterms", "alg", "read_ms", "min_ms", "read_ns/mt",
-                "min_ns/mt");
+    std::vector<SeriesPoint> growing;
     for (std::size_t target : {4096u, 8192u, 16384u, 32768u, 65535u}) {
-      const std::string text = scaling_problem(20, target, 2026);
-      for (int h = 0; h < 8; ++h) {
-        Timed r = run_fast(text, h);
-        std::printf("%8zu %3c %10.3f %10.3f %12.1f %12.1f\n", target, 'A' + h, r.read * 1e3, r.minimise * 1e3,
-                    r.read * 1e9 / static_cast<double>(target),
-                    r.minimise * 1e9 / static_cast<double>(target));
-        std::fflush(stdout);
-      }
+      growing.push_back({target, growing_density_problem(20, target, 2026)});
     }
+    run_series("random cubes over 20 variables (density grows with size)", growing, ms, repeat);
+    std::vector<SeriesPoint> constant;
+    for (unsigned n = 13; n <= 17; ++n) {
+      const std::size_t total = std::min<std::size_t>(std::size_t{1} << (n - 1), 65535);
+      constant.push_back({total, constant_density_problem(n, 2026 + n)});
+    }
+    run_series("constant density, half the space (ON 3/8, DC 1/8), n = 13 to 17", constant, ms, repeat);
   }
   return 0;
 }
