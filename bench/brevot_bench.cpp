@@ -2,7 +2,8 @@
 // input rows, and two scaling series.
 //
 //   brevot_bench [--problems DIR] [--repeat K] [--reference SECONDS]
-//                [--no-problems] [--no-repetition] [--no-scaling] [FILE...]
+//                [--no-problems] [--no-repetition] [--no-scaling]
+//                [--csv FILE] [FILE...]
 //
 // Without files it reads every problem of DIR (default ../shared/bench/problems
 // beside the source tree); a missing folder is an error. One row per problem
@@ -13,7 +14,8 @@
 // thread, the smallest of K runs (default 3). When the tests are built,
 // --reference also runs each heuristic's plain transcription (the reference
 // of the differential tests) in a child process stopped after SECONDS, and
-// adds its time, the speed-up and whether the covers agree.
+// adds its time, the speed-up and whether the covers agree. --csv also
+// writes the problems' rows to FILE (see `write_csv`).
 //
 // The repetition rows are legal files that repeat one cube 65,535 times in
 // both lists. The scaling series read and minimise random functions of 4,096
@@ -349,6 +351,19 @@ std::vector<Row> run_problem(const Problem& p, const std::vector<Method>& ms, in
   return rows;
 }
 
+/// The rows as CSV with a header line, one line per problem and method:
+/// function, heuristic (the method), cubes, literals, milliseconds to
+/// minimise (the input of tools/plot_bench.py). False when writing fails.
+bool write_csv(const std::string& path, const std::vector<Row>& rows) {
+  std::ofstream out(path);
+  out << "function,heuristic,cubes,literals,ms\n";
+  for (const Row& r : rows) {
+    out << r.problem << ',' << r.method << ',' << r.cubes << ',' << r.literals << ',' << r.minimise * 1e3
+        << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
 // ---- generated problems ----------------------------------------------------
 
 std::string term_line(std::uint64_t t, unsigned n) {
@@ -514,10 +529,11 @@ int main(int argc, char** argv) {
   bool repetition = true;
   bool scaling = true;
   std::string dir = std::string(BREVOT_SOURCE_DIR) + "/../shared/bench/problems";
+  std::string csv;
   std::vector<std::string> files;
   const char* usage =
       "usage: %s [--problems DIR] [--repeat K] [--reference SECONDS] [--no-problems] [--no-repetition]\n"
-      "       [--no-scaling] [FILE...]\n";
+      "       [--no-scaling] [--csv FILE] [FILE...]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--reference" && i + 1 < argc) {
@@ -528,6 +544,8 @@ int main(int argc, char** argv) {
 #endif
     } else if (arg == "--repeat" && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--csv" && i + 1 < argc) {
+      csv = argv[++i];
     } else if (arg == "--problems" && i + 1 < argc) {
       dir = argv[++i];
     } else if (arg == "--no-problems") {
@@ -561,7 +579,14 @@ int main(int argc, char** argv) {
 
   const std::vector<Method> ms = methods();
   if (!problems.empty()) print_header(reference_limit > 0);
-  for (const auto& p : problems) run_problem(p, ms, repeat, reference_limit);
+  std::vector<Row> rows;
+  for (const auto& p : problems) {
+    for (Row& r : run_problem(p, ms, repeat, reference_limit)) rows.push_back(std::move(r));
+  }
+  if (!csv.empty() && !write_csv(csv, rows)) {
+    std::fprintf(stderr, "brevot_bench: cannot write %s\n", csv.c_str());
+    return 1;
+  }
 
   if (scaling) {
     std::vector<SeriesPoint> growing;
