@@ -46,7 +46,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "algorithms/cuvant.hpp"
+#include "algorithms/registry.hpp"
 #include "io/readf.hpp"
 #include "model/block.hpp"
 #include "runtime/memory.hpp"
@@ -155,7 +155,7 @@ struct Method {
 std::vector<Method> methods() {
   std::vector<Method> out;
   for (int h = 0; h < 8; ++h) {
-    out.push_back({std::string(1, static_cast<char>('A' + h)), brevot::kHeuristics[h], h});
+    out.push_back({std::string(1, static_cast<char>('A' + h)), brevot::heuristic_table()[static_cast<std::size_t>(h)].run, h});
   }
   return out;
 }

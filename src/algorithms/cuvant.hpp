@@ -21,8 +21,4 @@ Block cuvant_h(Block a, Block b);
 
 using Heuristic = Block (*)(Block, Block);
 
-/// The heuristics in menu order: entry k - 1 is menu choice k.
-inline constexpr Heuristic kHeuristics[8] = {cuvant_a, cuvant_b, cuvant_c, cuvant_d,
-                                             cuvant_e, cuvant_f, cuvant_g, cuvant_h};
-
 }  // namespace brevot

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "algorithms/cuvant.hpp"
+#include "algorithms/registry.hpp"
 #include "cli/terminal.hpp"
 #include "model/block.hpp"
 #include "runtime/fatal.hpp"
@@ -189,7 +189,7 @@ Step run(Keyboard& kb) {
       clk2 = clk3 = Clock::now();
     } else {
       clk2 = Clock::now();
-      s = kHeuristics[choice - 1](std::move(a), std::move(b));
+      s = heuristic_table()[static_cast<std::size_t>(choice - 1)].run(std::move(a), std::move(b));
       clk3 = Clock::now();
     }
   }

@@ -123,6 +123,7 @@ class Pass {
           malformed(fp_, "character " + std::to_string(n_ - v) + " of the cube is not 0, 1, X or x");
         }
       }
+      if (fp_.cubes != nullptr) fp_.cubes->push_back(line.substr(0, n_));
       if (px.size() == n_) {
         make_all_x();
         return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "model/block.hpp"
 
@@ -15,6 +16,9 @@ struct ProblemReader {
   std::istream& in;
   std::string name;
   std::uint64_t line = 0;
+  /// When set, the cube of every cube line read (its first n characters) is
+  /// appended here, in file order.
+  std::vector<std::string>* cubes = nullptr;
 
   /// Reads the next line without its line end ("\n" or "\r\n"); false at the
   /// end of the file.

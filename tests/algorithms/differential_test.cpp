@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "algorithms/cuvant.hpp"
+#include "algorithms/registry.hpp"
 #include "reference/cover_check.hpp"
 #include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
@@ -74,7 +74,7 @@ TEST(DifferentialTest, FastHeuristicsMatchReferenceAndCoverCorrectly) {
 
     for (int k = 0; k < 8 && reported < kMaxReported; ++k) {
       const char letter = static_cast<char>('A' + k);
-      const Block fast = kHeuristics[k](arrays->ondc, arrays->on);
+      const Block fast = heuristic_table()[static_cast<std::size_t>(k)].run(arrays->ondc, arrays->on);
       const Block ref = reference::kReferenceHeuristics[k](arrays->ondc, arrays->on);
       const std::string fault = cover_fault(fast, arrays->ondc, arrays->on);
       const std::string ref_fault = cover_fault(ref, arrays->ondc, arrays->on);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algorithms/cuvant.hpp"
+#include "support/heuristics.hpp"
 #include "reference/reference.hpp"
 #include "model/block.hpp"
 
@@ -19,7 +20,7 @@ struct Implementation {
   const char* name;
   const Heuristic* table;
 };
-const Implementation kImplementations[] = {{"fast", kHeuristics},
+const Implementation kImplementations[] = {{"fast", testing::fast_heuristics().data()},
                                            {"reference", reference::kReferenceHeuristics}};
 
 // n = 255, 300 ON minterms far apart, each with six don't-care neighbours and

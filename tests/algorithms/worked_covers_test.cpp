@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "algorithms/cuvant.hpp"
+#include "support/heuristics.hpp"
 #include "reference/reference.hpp"
 #include "model/block.hpp"
 
@@ -165,7 +166,7 @@ struct Implementation {
   const char* name;
   const Heuristic* table;
 };
-const Implementation kImplementations[] = {{"fast", kHeuristics},
+const Implementation kImplementations[] = {{"fast", testing::fast_heuristics().data()},
                                            {"reference", reference::kReferenceHeuristics}};
 
 class WorkedCoverTest : public ::testing::TestWithParam<WorkedCover> {};

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "algorithms/cuvant.hpp"
+#include "algorithms/registry.hpp"
 #include "reference/cover_check.hpp"
 #include "reference/reference.hpp"
 #include "model/block.hpp"
@@ -72,7 +72,7 @@ void check_all_x(const Block& s, unsigned n, char mark) {
 }
 
 void run_heuristic(int k, const Block& ondc, const Block& on) {
-  Block s = brevot::kHeuristics[k](ondc, on);
+  Block s = brevot::heuristic_table()[static_cast<std::size_t>(k)].run(ondc, on);
   const std::string fault = brevot::reference::cover_fault(s, ondc, on);
   if (!fault.empty()) fail(("cover: " + fault).c_str());
   if (ondc.count() <= kMaxTermsForReference) {

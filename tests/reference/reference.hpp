@@ -26,7 +26,7 @@ Block cuvant_f(Block a, Block b);
 Block cuvant_g(Block a, Block b);
 Block cuvant_h(Block a, Block b);
 
-/// The reference heuristics in menu order, like `brevot::kHeuristics`.
+/// The reference heuristics in menu order, like the registry of the fast ones.
 inline constexpr Heuristic kReferenceHeuristics[8] = {cuvant_a, cuvant_b, cuvant_c, cuvant_d,
                                                       cuvant_e, cuvant_f, cuvant_g, cuvant_h};
 

@@ -1,0 +1,129 @@
+// \brief The library's minimisation pipeline: a problem expanded into the
+// ON+DC and ON minterm arrays by the problem file reader, one heuristic (or
+// all eight) run on them, the cover handed back as cube values.
+#include <chrono>
+#include <sstream>
+
+#include "algorithms/registry.hpp"
+#include "brevot/error.hpp"
+#include "brevot/io.hpp"
+#include "brevot/minimise.hpp"
+#include "io/readf.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/memory.hpp"
+
+namespace brevot {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The two arrays of a problem, or the one-cube cover of its all-X case.
+struct Expansion {
+  Block ondc;  // ON+DC array
+  Block on;    // ON array
+  std::optional<Cover> settled;
+};
+
+void check_shape(const Problem& problem) {
+  if (problem.n > kMaxVariables) {
+    raise_error(Error::Kind::limit,
+                "No. of variables exceeded maximum limit of 255 in input file.\nProgram terminated.\n");
+  }
+  if (problem.n == 0) raise_error(Error::Kind::usage, "A problem needs at least one variable.\n");
+  for (const auto* list : {&problem.on, &problem.dc}) {
+    for (const Cube& cube : *list) {
+      if (cube.width() != problem.n) {
+        raise_error(Error::Kind::usage, "The cube " + cube.text() + " has " + std::to_string(cube.width()) +
+                                            " positions, " + std::to_string(problem.n) + " expected.\n");
+      }
+    }
+  }
+}
+
+Expansion expand(const Problem& problem) {
+  check_shape(problem);
+  std::ostringstream text;
+  write_problem_file(text, problem);
+  std::istringstream in(text.str());
+  ProblemReader reader{in, problem.name.empty() ? std::string("problem") : problem.name};
+  Expansion e;
+  Block a = readf(reader, Block(), 0);
+  if (a[3] == 0) {  // an all-X ON cube: the function is 1 everywhere
+    e.settled = Cover{problem.n, {Cube::universe(problem.n)}};
+    return e;
+  }
+  Block b = copy_counted_terms(a);
+  a = readf(reader, std::move(a), 1);
+  if (a[3] == 0) {  // an all-X DC cube: anything goes, one cube covers it all
+    e.settled = Cover{problem.n, {}};
+    if (b.count() != 0) e.settled->cubes.push_back(Cube::universe(problem.n));
+    return e;
+  }
+  e.ondc = std::move(a);
+  e.on = std::move(b);
+  return e;
+}
+
+Cover cover_of(const Block& s) {
+  Cover cover{s.n(), {}};
+  for (const std::string& text : cube_texts(s)) cover.cubes.emplace_back(text);
+  return cover;
+}
+
+}  // namespace
+
+Result minimise(const Problem& problem, Algorithm algorithm, const Params& params) {
+  (void)params;
+  Result result;
+  result.algorithm = algorithm;
+  const std::uint32_t mem1 = coreleft();
+  const std::uint32_t saved_mem2 = mem2();
+  mem2() = mem1;
+
+  const Clock::time_point clk1 = Clock::now();
+  Expansion e = expand(problem);
+  const Clock::time_point clk2 = Clock::now();
+  result.stats.generation_seconds = seconds(clk2 - clk1);
+  if (e.settled) {
+    result.cover = std::move(*e.settled);
+    if (algorithm == Algorithm::all) result.algorithm = Algorithm::a;
+  } else {
+    result.stats.on_minterms = e.on.count();
+    result.stats.dc_minterms = static_cast<std::uint32_t>(e.ondc.count() - e.on.count());
+    switch (algorithm) {
+      case Algorithm::all: {
+        // The eight on copies of the arrays; the cheapest cover is kept,
+        // the first in menu order among equals.
+        std::optional<Cost> kept;
+        for (const HeuristicEntry& entry : heuristic_table()) {
+          const Clock::time_point start = Clock::now();
+          Cover cover = cover_of(entry.run(e.ondc, e.on));
+          const double took = seconds(Clock::now() - start);
+          result.runs.push_back({entry.algorithm, cover.cost(), took});
+          if (!kept || cover.cost() < *kept) {
+            kept = cover.cost();
+            result.cover = std::move(cover);
+            result.algorithm = entry.algorithm;
+          }
+        }
+        break;
+      }
+      case Algorithm::best:
+      case Algorithm::exact:
+        raise_error(Error::Kind::usage, std::string("The mode ") + std::string(name(algorithm)) +
+                                            " is not available in this build.\n");
+      default:
+        result.cover = cover_of(heuristic_entry(algorithm).run(std::move(e.ondc), std::move(e.on)));
+        break;
+    }
+  }
+  result.stats.minimisation_seconds = seconds(Clock::now() - clk2);
+  result.stats.memory_bytes = static_cast<std::uint32_t>(mem1 - mem2());
+  mem2() = std::min(saved_mem2, mem2());
+  return result;
+}
+
+}  // namespace brevot

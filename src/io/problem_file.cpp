@@ -1,0 +1,52 @@
+// \brief Problem files as `Problem` values, read with the dialogue's own
+// reader so that every rule and message is the same.
+#include <fstream>
+#include <sstream>
+
+#include "brevot/error.hpp"
+#include "brevot/io.hpp"
+#include "io/readf.hpp"
+#include "runtime/fatal.hpp"
+
+namespace brevot {
+
+Problem read_problem_file(std::istream& in, const std::string& name) {
+  std::vector<std::string> on;
+  std::vector<std::string> dc;
+  ProblemReader reader{in, name};
+  reader.cubes = &on;
+  Block a = readf(reader, Block(), 0);
+  Problem problem;
+  problem.n = a.n();
+  problem.name = name;
+  if (a[3] != 0) {  // no all-X cube in the ON list: the DC list follows
+    reader.cubes = &dc;
+    a = readf(reader, std::move(a), 1);
+  }
+  problem.on.reserve(on.size());
+  for (const std::string& cube : on) problem.on.emplace_back(cube);
+  problem.dc.reserve(dc.size());
+  for (const std::string& cube : dc) problem.dc.emplace_back(cube);
+  return problem;
+}
+
+Problem read_problem_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) raise_error(Error::Kind::file, "Error opening file, " + path + "\n");
+  return read_problem_file(in, path);
+}
+
+void write_problem_file(std::ostream& out, const Problem& problem) {
+  std::string text = std::to_string(problem.n) + "\n";
+  for (const auto* list : {&problem.on, &problem.dc}) {
+    text += std::to_string(list->size());
+    text += '\n';
+    for (const Cube& cube : *list) {
+      text += cube.text();
+      text += '\n';
+    }
+  }
+  out << text;
+}
+
+}  // namespace brevot
