@@ -1,10 +1,7 @@
 #include "cli/dialogue.hpp"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,6 +11,7 @@
 #include "model/block.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
+#include "io/problem_text.hpp"
 #include "io/readf.hpp"
 #include "cli/readk.hpp"
 #include "io/result_file.hpp"
@@ -101,15 +99,6 @@ bool ask_name(Keyboard& kb, std::string_view prompt, const char* fallback, std::
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// A regular file (or device) opened for reading; a directory is refused.
-bool open_problem(std::ifstream& in, const std::string& name) {
-  struct stat st {};
-  if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-  // Opened for reading only: the problem file is never written.
-  in.open(name, std::ios::in);
-  return in.is_open();
-}
-
 Step run(Keyboard& kb) {
   const std::uint32_t mem1 = coreleft();
   mem2() = mem1;
@@ -152,38 +141,39 @@ Step run(Keyboard& kb) {
     if (outfile.empty()) outfile = "out.dat";
   }
 
-  std::ifstream in;
-  if (!open_problem(in, infile)) end_program("Error opening file, " + infile + "\nProgram Terminated - 1\n");
+  // The problem file is read once, whole: the echo and the reader both work
+  // from this text (so a pipe serves as well as a file).
+  std::string text;
+  if (!read_problem_text(infile, text)) {
+    end_program("Error opening file, " + infile + "\nProgram Terminated - 1\n");
+  }
   TextFile out;
   // Appending: what the file held before is kept.
   if (!out.open(outfile, "a")) end_program("Error opening file, " + outfile + "\nProgram Terminated - 2\n");
 
+  TextStream echo(text);
   out.put("ON ARRAY\n--------\n");
-  fprtin(in, out, 0);
+  fprtin(echo, out, 0);
   out.put("\nDC ARRAY\n--------\n");
-  fprtin(in, out, 1);
+  fprtin(echo, out, 1);
   out.put("\n");
   // The echo stays in the file even if reading the problem ends the program.
   out.flush();
 
-  in.clear();
-  in.seekg(0);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point clk1 = Clock::now();
   Clock::time_point clk2;
   Clock::time_point clk3;
-  ProblemReader reader{in, infile};
+  ProblemReader reader(std::string_view(text), infile);
   Block s;
   Block a = readf(reader, Block(), 0);
   if (a[3] == 0) {  // the ON list holds a cube of all X: that cube is the cover
-    in.close();
     s = std::move(a);
     clk2 = clk3 = Clock::now();
   } else {
     alloc_point(kCopyOn);
     Block b = copy_counted_terms(a);
     a = readf(reader, std::move(a), 1);
-    in.close();
     if (a[3] == 0) {  // the DC list holds a cube of all X
       s = std::move(a);
       clk2 = clk3 = Clock::now();

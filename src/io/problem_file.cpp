@@ -1,19 +1,20 @@
 // \brief Problem files as `Problem` values, read with the dialogue's own
 // reader so that every rule and message is the same.
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "brevot/error.hpp"
 #include "brevot/io.hpp"
+#include "io/problem_text.hpp"
 #include "io/readf.hpp"
 #include "runtime/fatal.hpp"
 
 namespace brevot {
 
-Problem read_problem_file(std::istream& in, const std::string& name) {
+namespace {
+
+Problem read_problem(ProblemReader& reader, const std::string& name) {
   std::vector<std::string> on;
   std::vector<std::string> dc;
-  ProblemReader reader{in, name};
   reader.cubes = &on;
   Block a = readf(reader, Block(), 0);
   Problem problem;
@@ -30,10 +31,18 @@ Problem read_problem_file(std::istream& in, const std::string& name) {
   return problem;
 }
 
+}  // namespace
+
+Problem read_problem_file(std::istream& in, const std::string& name) {
+  ProblemReader reader(in, name);  // the stream is read whole first, bounded
+  return read_problem(reader, name);
+}
+
 Problem read_problem_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) raise_error(Error::Kind::file, "Error opening file, " + path + "\n");
-  return read_problem_file(in, path);
+  std::string text;
+  if (!read_problem_text(path, text)) raise_error(Error::Kind::file, "Error opening file, " + path + "\n");
+  ProblemReader reader(std::string_view(text), path);
+  return read_problem(reader, path);
 }
 
 void write_problem_file(std::ostream& out, const Problem& problem) {

@@ -30,17 +30,21 @@ constexpr std::string_view kTooManyMinterms = "Maximum number of minterms exceed
 
 constexpr std::size_t kMaxTerms = 65535;
 // Characters a cube line may carry after its cube.
-constexpr std::size_t kTrailing = 10;
+constexpr std::size_t kTrailing = kMaxTrailing;
 
 // A number read from the start of a line as by atol, without wrapping:
-// `digits` is false when no digit follows the optional blanks and sign.
+// `digits` is false when no digit follows the optional blanks and sign;
+// `end` is where the number (or the blanks and sign) ends.
 struct LineNumber {
   bool digits = false;
   bool negative = false;
   std::uint64_t value = 0;  // saturates far above every limit
+  std::size_t end = 0;
 };
 
-LineNumber read_number(const std::string& line) {
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+LineNumber read_number(std::string_view line) {
   LineNumber r;
   std::size_t i = 0;
   while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
@@ -53,6 +57,7 @@ LineNumber read_number(const std::string& line) {
     r.value = std::min<std::uint64_t>(r.value * 10 + static_cast<unsigned>(line[i] - '0'), 1ull << 40);
     ++i;
   }
+  r.end = i;
   return r;
 }
 
@@ -61,6 +66,27 @@ LineNumber read_number(const std::string& line) {
 }
 
 const char* list_name(int ondc) { return ondc == 0 ? "ON" : "DC"; }
+
+// The count line of a list: a number with blanks and a sign allowed around
+// it, or nothing but blanks (read as 0); at most 6 characters.
+std::uint32_t read_count(ProblemReader& fp, int ondc) {
+  std::string_view line;
+  const std::string list = list_name(ondc);
+  if (!fp.next_line(line)) malformed(fp, "the file ends before the " + list + " count");
+  const LineNumber count = read_number(line);
+  const bool only_blanks_after =
+      std::all_of(line.begin() + static_cast<std::ptrdiff_t>(count.end), line.end(), is_blank);
+  if (!only_blanks_after || (!count.digits && count.end > 0 && !is_blank(line[count.end - 1]))) {
+    malformed(fp, "the " + list + " count is not a number");
+  }
+  if (line.size() > kMaxCountLine) {
+    malformed(fp,
+              "the " + list + " count line is longer than " + std::to_string(kMaxCountLine) + " characters");
+  }
+  if (count.negative && count.value != 0) malformed(fp, "the " + list + " count is negative");
+  if (count.value > kMaxTerms) malformed(fp, "the " + list + " count is larger than 65535");
+  return static_cast<std::uint32_t>(count.value);
+}
 
 // One pass over a cube list, with terms held in W words.
 template <int W>
@@ -73,19 +99,7 @@ class Pass {
   // the one-cube array.
   bool run() {
     alloc_point(kCountLine);
-    std::string line;
-    if (!fp_.next_line(line)) {
-      malformed(fp_, std::string("the file ends before the ") + list_name(ondc_) + " count");
-    }
-    const LineNumber count = read_number(line);
-    if (!count.digits) malformed(fp_, std::string("the ") + list_name(ondc_) + " count is not a number");
-    if (count.negative && count.value != 0) {
-      malformed(fp_, std::string("the ") + list_name(ondc_) + " count is negative");
-    }
-    if (count.value > kMaxTerms) {
-      malformed(fp_, std::string("the ") + list_name(ondc_) + " count is larger than 65535");
-    }
-    const auto cu = static_cast<std::uint32_t>(count.value);
+    const std::uint32_t cu = read_count(fp_, ondc_);
     if (cu == 0) return finish();
 
     alloc_point(kCubeLine);
@@ -98,6 +112,7 @@ class Pass {
     }
     std::vector<unsigned> px;
     px.reserve(n_);
+    std::string_view line;
     for (std::uint32_t k = 1; k <= cu; ++k) {
       if (!fp_.next_line(line)) {
         malformed(fp_, "the file ends before cube " + std::to_string(k) + " of the " + list_name(ondc_) +
@@ -123,7 +138,7 @@ class Pass {
           malformed(fp_, "character " + std::to_string(n_ - v) + " of the cube is not 0, 1, X or x");
         }
       }
-      if (fp_.cubes != nullptr) fp_.cubes->push_back(line.substr(0, n_));
+      if (fp_.cubes != nullptr) fp_.cubes->emplace_back(line.substr(0, n_));
       if (px.size() == n_) {
         make_all_x();
         return true;
@@ -195,10 +210,27 @@ class Pass {
 
 }  // namespace
 
-bool ProblemReader::next_line(std::string& text) {
-  if (!std::getline(in, text)) return false;
+ProblemReader::ProblemReader(std::string_view text, std::string name) : name(std::move(name)), text_(text) {}
+
+ProblemReader::ProblemReader(std::istream& in, std::string name)
+    : name(std::move(name)), owned_(read_problem_text(in, this->name)), text_(owned_) {}
+
+bool ProblemReader::next_line(std::string_view& text) {
+  if (pos_ >= text_.size()) return false;
+  std::size_t end = text_.find('\n', pos_);
+  const std::size_t next = end == std::string_view::npos ? text_.size() : end + 1;
+  if (end == std::string_view::npos) end = text_.size();
+  text = text_.substr(pos_, end - pos_);
+  pos_ = next;
   ++line;
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return true;
+}
+
+bool ProblemReader::next_line(std::string& text) {
+  std::string_view view;
+  if (!next_line(view)) return false;
+  text.assign(view);
   return true;
 }
 
@@ -212,10 +244,14 @@ Block readf(ProblemReader& fp, Block a, int ondc) {
   std::uint32_t mlast = 0;
   if (ondc == 0) {
     alloc_point(kNoVarsLine);
-    std::string line;
+    std::string_view line;
     for (;;) {
       if (!fp.next_line(line)) {
         malformed(fp, "the file ends before the number of variables");
+      }
+      if (fp.offset() > kMaxHeadBytes) {
+        malformed(fp, "the number of variables does not come within the first " +
+                          std::to_string(kMaxHeadBytes) + " bytes");
       }
       const LineNumber v = read_number(line);
       if (v.value == 0) continue;  // blank lines and lines reading 0 come before it

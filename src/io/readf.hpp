@@ -4,25 +4,42 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "io/problem_text.hpp"
 #include "model/block.hpp"
 
 namespace brevot {
 
-/// A problem file being read line by line; knows its name and the number of
-/// the last line read, for messages.
-struct ProblemReader {
-  std::istream& in;
+/// A problem file held in memory, read line by line; knows its name and the
+/// number of the last line read, for messages.
+class ProblemReader {
+ public:
+  /// Over `text`, which the caller keeps alive and unchanged.
+  ProblemReader(std::string_view text, std::string name);
+  /// Reads `in` whole first (bounded as `read_problem_text` is).
+  ProblemReader(std::istream& in, std::string name);
+  ProblemReader(const ProblemReader&) = delete;
+  ProblemReader& operator=(const ProblemReader&) = delete;
+
+  /// Reads the next line without its line end ("\n" or "\r\n"); false at
+  /// the end of the file. The view stays valid as long as the text.
+  bool next_line(std::string_view& text);
+  bool next_line(std::string& text);
+  /// Bytes of the file read so far.
+  std::size_t offset() const { return pos_; }
+
   std::string name;
   std::uint64_t line = 0;
   /// When set, the cube of every cube line read (its first n characters) is
   /// appended here, in file order.
   std::vector<std::string>* cubes = nullptr;
 
-  /// Reads the next line without its line end ("\n" or "\r\n"); false at the
-  /// end of the file.
-  bool next_line(std::string& text);
+ private:
+  std::string owned_;
+  std::string_view text_;
+  std::size_t pos_ = 0;
 };
 
 /// ON pass (`ondc` = 0): reads the number of variables and the ON list and

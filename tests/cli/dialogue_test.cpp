@@ -1,13 +1,17 @@
 // The dialogue beyond the golden cases: the end of input at every prompt,
 // very long entries, a read-only problem file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/golden_support.hpp"
+#include "io/problem_text.hpp"
 
 namespace {
 
@@ -103,6 +107,47 @@ TEST(Dialogue, ReadOnlyProblemFileIsRead) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(difference(slurp(dir / "expected" / "stdout"), r.out), "");
   EXPECT_EQ(difference(slurp(dir / "expected" / "files" / "result.txt"), slurp(tmp.path / "result.txt")), "");
+}
+
+// The problem file is read once, whole: a named pipe works like a file; an
+// endless or oversized file is refused once the bound is passed, before the
+// result file is opened.
+TEST(Dialogue, ProblemFileIsReadOnceAndBounded) {
+  const fs::path dir = kGolden / "file_algorithm_c";
+  {
+    SCOPED_TRACE("named pipe");
+    TempDir tmp;
+    ASSERT_EQ(mkfifo((tmp.path / "p4.dat").c_str(), 0600), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      alarm(60);
+      const std::string text = slurp(dir / "files" / "p4.dat");
+      const int fd = open((tmp.path / "p4.dat").c_str(), O_WRONLY);
+      const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      _exit(ok ? 0 : 1);
+    }
+    const RunResult r = run_program(tmp.path.string(), slurp(dir / "stdin"));
+    int ws = 0;
+    waitpid(writer, &ws, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(difference(slurp(dir / "expected" / "stdout"), r.out), "");
+    EXPECT_EQ(difference(slurp(dir / "expected" / "files" / "result.txt"), tmp.read("result.txt")), "");
+  }
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {{"an endless device", "/dev/zero"}, {"a file one byte over the bound", "big.dat"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    { std::ofstream(tmp.path / "big.dat") << "3\n0\n0\n"; }
+    fs::resize_file(tmp.path / "big.dat", brevot::kMaxProblemFileBytes + 1);
+    const RunResult r = run_program(tmp.path.string(), "k\n3\n2\n" + c.file + "\n\nn\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("-> " + brevot::too_large_message(c.file))) << r.out;
+    EXPECT_FALSE(fs::exists(tmp.path / "out.dat"));
+  }
 }
 
 }  // namespace

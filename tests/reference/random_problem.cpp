@@ -158,7 +158,7 @@ Problem random_problem(std::mt19937_64& rng, const ProblemShape& shape) {
 
 std::optional<ProblemArrays> read_problem(const std::string& text) {
   std::istringstream in(text);
-  ProblemReader fp{in, "random problem", 0};
+  ProblemReader fp{in, "random problem"};
   Block first = readf(fp, Block(), 0);
   if (first[3] == 0) return std::nullopt;
   Block on = copy_counted_terms(first);

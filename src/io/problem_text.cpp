@@ -1,0 +1,94 @@
+#include "io/problem_text.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "runtime/fatal.hpp"
+
+namespace brevot {
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+[[noreturn]] void too_large(const std::string& name) {
+  raise_error(Error::Kind::input, too_large_message(name));
+}
+
+// Makes room for one more chunk, never beyond the bound plus one chunk.
+void room_for_chunk(std::string& text, std::size_t used) {
+  if (text.size() >= used + kChunk) return;
+  const std::size_t want = std::min(std::max(used + kChunk, text.size() * 2), kMaxProblemFileBytes + kChunk);
+  text.resize(want);
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() { ::close(fd); }
+};
+
+}  // namespace
+
+std::string too_large_message(const std::string& name) {
+  return "Error in input file " + name + ": it is larger than " + std::to_string(kMaxProblemFileBytes) +
+         " bytes, the largest problem file.\nProgram terminated.\n";
+}
+
+bool read_problem_text(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const Descriptor guard{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  text.clear();
+  if (S_ISREG(st.st_mode)) {
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxProblemFileBytes) too_large(path);
+    // Its size now, and room to see the end of the file (or that it grew).
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
+  }
+  std::size_t used = 0;
+  for (;;) {
+    if (used == text.size()) room_for_chunk(text, used);
+    const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      raise_error(Error::Kind::file, "Error reading file, " + path + "\nProgram terminated.\n");
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+    if (used > kMaxProblemFileBytes) too_large(path);
+  }
+  text.resize(used);
+  return true;
+}
+
+std::string read_problem_text(std::istream& in, const std::string& name) {
+  std::string text;
+  std::size_t used = 0;
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    room_for_chunk(text, used);
+    const std::streamsize got =
+        buf == nullptr ? 0 : buf->sgetn(text.data() + used, static_cast<std::streamsize>(text.size() - used));
+    if (got <= 0) break;
+    used += static_cast<std::size_t>(got);
+    if (used > kMaxProblemFileBytes) too_large(name);
+  }
+  in.setstate(std::ios::eofbit);
+  text.resize(used);
+  return text;
+}
+
+TextStream::Buffer::Buffer(std::string_view text) {
+  char* p = const_cast<char*>(text.data());  // only ever read
+  setg(p, p, p + text.size());
+}
+
+TextStream::TextStream(std::string_view text) : std::istream(nullptr), buffer_(text) { rdbuf(&buffer_); }
+
+}  // namespace brevot
