@@ -83,8 +83,7 @@ struct Arrays {
 /// Reads problem file text: the ON pass, a copy of its array as the ON
 /// array, then the DC pass. Nothing when a list holds a cube of all X.
 std::optional<Arrays> read_arrays(const std::string& text) {
-  std::istringstream in(text);
-  brevot::ProblemReader fp{in, "benchmark problem", 0};
+  brevot::ProblemReader fp(std::string_view(text), "benchmark problem");
   Block first = brevot::readf(fp, Block(), 0);
   if (first[3] == 0) return std::nullopt;
   Block on = brevot::copy_counted_terms(first);
