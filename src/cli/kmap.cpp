@@ -1,0 +1,386 @@
+// \brief Karnaugh maps as text and SVG (see kmap.hpp for the layout).
+#include "cli/kmap.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <initializer_list>
+#include <string_view>
+
+#include "brevot/error.hpp"
+
+namespace brevot::cli {
+namespace {
+
+// Background colours of the cubes in the terminal (xterm 256-colour codes,
+// light enough for black text) and in SVG; cube k takes entry k modulo size.
+constexpr std::array<int, 10> kTerminalColours = {210, 117, 120, 228, 177, 215, 123, 218, 186, 146};
+constexpr std::array<const char*, 10> kSvgColours = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
+                                                     "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
+constexpr std::string_view kLabelLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Concatenation (a literal before a temporary string trips g++ 12's
+// -Wrestrict inside the standard library).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s += p;
+  return s;
+}
+
+unsigned gray(unsigned i) { return i ^ (i >> 1); }
+
+// How the n inputs are spread over the axes, in PLA input order: first the
+// inputs that select the map, then the rows', then the columns'.
+struct Layout {
+  unsigned n = 0;
+  unsigned map_vars = 0;
+  unsigned row_vars = 0;
+  unsigned col_vars = 0;
+
+  explicit Layout(unsigned inputs) : n(inputs) {
+    map_vars = n > 4 ? n - 4 : 0;
+    row_vars = (n - map_vars) / 2;
+    col_vars = n - map_vars - row_vars;
+  }
+  unsigned maps() const { return 1u << map_vars; }
+  unsigned rows() const { return 1u << row_vars; }
+  unsigned cols() const { return 1u << col_vars; }
+  /// The minterm (variable v weighing 2^v) of a cell.
+  unsigned minterm(unsigned map, unsigned row, unsigned col) const {
+    return (gray(map) << (row_vars + col_vars)) | (gray(row) << col_vars) | gray(col);
+  }
+  /// The PLA input of position `t` of the map, row or column axis.
+  unsigned first_input(int axis) const { return axis == 0 ? 0 : axis == 1 ? map_vars : map_vars + row_vars; }
+  unsigned vars(int axis) const { return axis == 0 ? map_vars : axis == 1 ? row_vars : col_vars; }
+};
+
+// The bits of Gray position `i` of an axis of `k` inputs, first input first.
+std::string code(unsigned i, unsigned k) {
+  std::string s;
+  for (unsigned t = 0; t < k; ++t) s += ((gray(i) >> (k - 1 - t)) & 1) ? '1' : '0';
+  return s;
+}
+
+bool contains(const Cube& cube, unsigned minterm) {
+  for (unsigned v = 0; v < cube.width(); ++v) {
+    const char c = cube.at(v);
+    if (c != 'X' && (c == '1') != (((minterm >> v) & 1) != 0)) return false;
+  }
+  return true;
+}
+
+char value(const Problem& problem, unsigned minterm) {
+  const auto in = [&](const std::vector<Cube>& cubes) {
+    return std::any_of(cubes.begin(), cubes.end(), [&](const Cube& c) { return contains(c, minterm); });
+  };
+  return in(problem.on) ? '1' : in(problem.dc) ? '-' : '0';
+}
+
+// Positions of an axis that `cube` covers, as runs [first, last] of
+// neighbouring positions (a cube wrapping around the edge gives two runs).
+std::vector<std::pair<unsigned, unsigned>> runs(const Layout& layout, int axis, const Cube& cube) {
+  const unsigned k = layout.vars(axis);
+  const unsigned first = layout.first_input(axis);
+  std::vector<std::pair<unsigned, unsigned>> result;
+  for (unsigned i = 0; i < (1u << k); ++i) {
+    bool in = true;
+    const std::string bits = code(i, k);
+    for (unsigned t = 0; t < k; ++t) {
+      const char c = cube.at(layout.n - 1 - (first + t));
+      if (c != 'X' && c != bits[t]) in = false;
+    }
+    if (!in) continue;
+    if (!result.empty() && result.back().second + 1 == i) {
+      result.back().second = i;
+    } else {
+      result.emplace_back(i, i);
+    }
+  }
+  return result;
+}
+
+void check(const MapFunction& function, const std::vector<std::string>& names) {
+  const unsigned n = function.problem.n;
+  if (n < 1 || n > kMapMaxInputs) {
+    std::string message = "a Karnaugh map shows functions of 1 to 6 inputs; ";
+    message +=
+        (function.name.empty() ? std::string("the function") : function.name) + " has " + std::to_string(n);
+    throw Error(Error::Kind::usage, message, message + "\n");
+  }
+  if (names.size() != n) {
+    const std::string message = "a Karnaugh map needs one name per input";
+    throw Error(Error::Kind::usage, message, message + "\n");
+  }
+}
+
+std::string label(std::size_t index, std::size_t count) {
+  std::size_t width = 1;
+  for (std::size_t span = kLabelLetters.size(); span < count; span *= kLabelLetters.size()) ++width;
+  std::string s(width, ' ');
+  for (std::size_t p = width; p-- > 0; index /= kLabelLetters.size())
+    s[p] = kLabelLetters[index % kLabelLetters.size()];
+  return s;
+}
+
+std::string join(const std::vector<std::string>& names, unsigned first, unsigned count) {
+  std::string s;
+  for (unsigned t = 0; t < count; ++t) s += (t ? " " : "") + names[first + t];
+  return s;
+}
+
+std::string pad(std::string s, std::size_t width, bool right = false) {
+  if (s.size() < width) s.insert(right ? 0 : s.size(), width - s.size(), ' ');
+  return s;
+}
+
+std::string background(std::size_t cube) {
+  return cat({"\x1b[30;48;5;", std::to_string(kTerminalColours[cube % kTerminalColours.size()]), "m"});
+}
+constexpr const char* kReset = "\x1b[0m";
+
+std::string xml_escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> default_input_names(unsigned n) {
+  std::vector<std::string> names;
+  for (unsigned j = 0; j < n; ++j) names.push_back(cat({"x", std::to_string(j)}));
+  return names;
+}
+
+std::string product_term(const Cube& cube, const std::vector<std::string>& names) {
+  std::string s;
+  for (unsigned j = 0; j < cube.width(); ++j) {
+    const char c = cube.at(cube.width() - 1 - j);
+    if (c == 'X') continue;
+    s += (s.empty() ? "" : " ") + names[j] + (c == '0' ? "'" : "");
+  }
+  return s.empty() ? "1" : s;
+}
+
+std::string kmap_text(const MapFunction& function, const std::vector<std::string>& names, bool colour) {
+  check(function, names);
+  const Layout layout(function.problem.n);
+  const std::vector<Cube>& cubes = function.cover.cubes;
+
+  // Cell texts (value and labels) and the first cube covering each cell.
+  std::vector<std::string> cell(std::size_t{1} << layout.n);
+  std::vector<int> first_cube(cell.size(), -1);
+  std::size_t cell_width = std::max(layout.col_vars, 1u);
+  for (unsigned m = 0; m < cell.size(); ++m) {
+    std::string labels;
+    for (std::size_t k = 0; k < cubes.size(); ++k) {
+      if (!contains(cubes[k], m)) continue;
+      if (first_cube[m] < 0) first_cube[m] = static_cast<int>(k);
+      labels += label(k, cubes.size());
+    }
+    cell[m] = std::string(1, value(function.problem, m)) + (labels.empty() ? "" : cat({" ", labels}));
+    cell_width = std::max(cell_width, cell[m].size());
+  }
+
+  const std::string corner = join(names, layout.map_vars, layout.row_vars) + " \\ " +
+                             join(names, layout.map_vars + layout.row_vars, layout.col_vars);
+  const std::size_t label_width = std::max<std::size_t>(corner.size(), layout.row_vars);
+  const std::size_t block_width = label_width + 2 + layout.cols() * (cell_width + 3);
+  const std::string gap = "   ";
+
+  std::string out;
+  if (!function.name.empty()) out += function.name + "\n";
+  if (layout.map_vars > 0) {
+    std::string line;
+    for (unsigned map = 0; map < layout.maps(); ++map) {
+      line += (map ? gap : "") +
+              pad(join(names, 0, layout.map_vars) + " = " + code(map, layout.map_vars), block_width);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  std::string header, rule;
+  for (unsigned map = 0; map < layout.maps(); ++map) {
+    header += (map ? gap : "") + pad(corner, label_width, true) + " |";
+    rule += (map ? gap : "") + std::string(label_width + 1, '-') + "+";
+    for (unsigned col = 0; col < layout.cols(); ++col) {
+      header += cat({" ", pad(code(col, layout.col_vars), cell_width), " |"});
+      rule += std::string(cell_width + 2, '-') + "+";
+    }
+  }
+  out += header + "\n" + rule + "\n";
+  for (unsigned row = 0; row < layout.rows(); ++row) {
+    std::string line;
+    for (unsigned map = 0; map < layout.maps(); ++map) {
+      line += (map ? gap : "") + pad(code(row, layout.row_vars), label_width, true) + " |";
+      for (unsigned col = 0; col < layout.cols(); ++col) {
+        const unsigned m = layout.minterm(map, row, col);
+        const std::string text = cat({" ", pad(cell[m], cell_width), " "});
+        line += colour && first_cube[m] >= 0
+                    ? background(static_cast<std::size_t>(first_cube[m])) + text + kReset
+                    : text;
+        line += "|";
+      }
+    }
+    out += line + "\n";
+  }
+
+  out += "\n";
+  if (cubes.empty()) out += "(empty cover)\n";
+  for (std::size_t k = 0; k < cubes.size(); ++k) {
+    const std::string name = cat({" ", label(k, cubes.size()), " "});
+    out += cat(
+        {"  ", colour ? cat({background(k), name, kReset}) : name, " ", product_term(cubes[k], names), "\n"});
+  }
+  return out;
+}
+
+std::string kmap_svg(const std::vector<MapFunction>& functions, const std::vector<std::string>& names) {
+  for (const MapFunction& f : functions) check(f, names);
+  constexpr int kCell = 40, kMargin = 12, kMapGap = 28, kLine = 20;
+  constexpr double kCharWidth = 7.8;  // 13px monospace
+  const auto text_width = [&](std::size_t chars) {
+    return static_cast<int>(kCharWidth * static_cast<double>(chars)) + 1;
+  };
+
+  std::string body;
+  int width = 0, y = kMargin;
+  char buf[512];
+  const auto text = [&](double x, double ty, const char* anchor, const std::string& s, const char* cls) {
+    std::snprintf(buf, sizeof buf, "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">", cls, x, ty,
+                  anchor);
+    body += buf + xml_escape(s) + "</text>\n";
+  };
+
+  for (std::size_t f = 0; f < functions.size(); ++f) {
+    const MapFunction& function = functions[f];
+    const Layout layout(function.problem.n);
+    const std::vector<Cube>& cubes = function.cover.cubes;
+    body += "<g class=\"function\">\n";
+    if (!function.name.empty()) {
+      text(kMargin, y + 15, "start", function.name, "name");
+      y += kLine + 8;
+    }
+    const std::string corner = join(names, layout.map_vars, layout.row_vars) + " \\ " +
+                               join(names, layout.map_vars + layout.row_vars, layout.col_vars);
+    const int label_w = std::max(text_width(corner.size()), text_width(layout.row_vars)) + 8;
+    const int map_w = label_w + static_cast<int>(layout.cols()) * kCell;
+    if (layout.map_vars > 0) y += kLine;
+    const int grid_y = y + kLine;
+
+    for (unsigned map = 0; map < layout.maps(); ++map) {
+      const int x0 = kMargin + static_cast<int>(map) * (map_w + kMapGap);
+      const int gx = x0 + label_w;
+      if (layout.map_vars > 0) {
+        text(gx + layout.cols() * kCell / 2.0, y - 5, "middle",
+             join(names, 0, layout.map_vars) + " = " + code(map, layout.map_vars), "map");
+      }
+      text(gx - 6, grid_y - 6, "end", corner, "corner");
+      for (unsigned col = 0; col < layout.cols(); ++col) {
+        text(gx + (col + 0.5) * kCell, grid_y - 6, "middle", code(col, layout.col_vars), "col");
+      }
+      for (unsigned row = 0; row < layout.rows(); ++row) {
+        text(gx - 6, grid_y + (row + 0.5) * kCell + 5, "end", code(row, layout.row_vars), "row");
+        for (unsigned col = 0; col < layout.cols(); ++col) {
+          const unsigned m = layout.minterm(map, row, col);
+          const int cx = gx + static_cast<int>(col) * kCell, cy = grid_y + static_cast<int>(row) * kCell;
+          std::snprintf(
+              buf, sizeof buf,
+              "<rect class=\"cell\" data-minterm=\"%u\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n", m,
+              cx, cy, kCell, kCell);
+          body += buf;
+          text(cx + kCell / 2.0, cy + kCell / 2.0 + 5, "middle", std::string(1, value(function.problem, m)),
+               "value");
+        }
+      }
+      // The cubes over this map: one rounded rectangle per run of rows and
+      // run of columns, inset by an amount that differs between cubes so
+      // that overlapping outlines stay apart.
+      for (std::size_t k = 0; k < cubes.size(); ++k) {
+        bool here = true;
+        const std::string bits = code(map, layout.map_vars);
+        for (unsigned t = 0; t < layout.map_vars; ++t) {
+          const char c = cubes[k].at(layout.n - 1 - t);
+          if (c != 'X' && c != bits[t]) here = false;
+        }
+        if (!here) continue;
+        const int inset = 3 + static_cast<int>(k % 3) * 3;
+        for (const auto& [r0, r1] : runs(layout, 1, cubes[k])) {
+          for (const auto& [c0, c1] : runs(layout, 2, cubes[k])) {
+            std::snprintf(
+                buf, sizeof buf,
+                "<rect class=\"cube\" data-cube=\"%zu\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+                "rx=\"8\" fill=\"%s\" stroke=\"%s\"/>\n",
+                k, gx + static_cast<int>(c0) * kCell + inset, grid_y + static_cast<int>(r0) * kCell + inset,
+                static_cast<int>(c1 - c0 + 1) * kCell - 2 * inset,
+                static_cast<int>(r1 - r0 + 1) * kCell - 2 * inset, kSvgColours[k % kSvgColours.size()],
+                kSvgColours[k % kSvgColours.size()]);
+            body += buf;
+          }
+        }
+      }
+    }
+    width = std::max(width, kMargin + static_cast<int>(layout.maps()) * (map_w + kMapGap) - kMapGap);
+    y = grid_y + static_cast<int>(layout.rows()) * kCell + 14;
+
+    // Legend: a swatch, the cube's label and its product term.
+    if (cubes.empty()) {
+      text(kMargin, y + 14, "start", "(empty cover)", "legend");
+      y += kLine;
+    }
+    for (std::size_t k = 0; k < cubes.size(); ++k) {
+      std::snprintf(
+          buf, sizeof buf,
+          "<rect class=\"swatch\" x=\"%d\" y=\"%d\" width=\"14\" height=\"14\" rx=\"3\" fill=\"%s\" "
+          "stroke=\"%s\"/>\n",
+          kMargin, y + 3, kSvgColours[k % kSvgColours.size()], kSvgColours[k % kSvgColours.size()]);
+      body += buf;
+      const std::string name = label(k, cubes.size());
+      const std::string term = product_term(cubes[k], names);
+      text(kMargin + 22, y + 14, "start", name, "label");
+      text(kMargin + 34 + text_width(name.size()), y + 14, "start", term, "legend");
+      width = std::max(width, kMargin + 34 + text_width(name.size() + term.size()));
+      y += kLine;
+    }
+    body += "</g>\n";
+    y += f + 1 < functions.size() ? 24 : 0;
+  }
+  width += kMargin;
+  const int height = y + kMargin;
+
+  std::snprintf(
+      buf, sizeof buf,
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", width,
+      height, width, height);
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += buf;
+  out +=
+      "<style>\n"
+      "  text { font-family: monospace; font-size: 13px; fill: #222; }\n"
+      "  text.name { font-size: 15px; font-weight: bold; }\n"
+      "  text.value { font-size: 16px; }\n"
+      "  rect.cell { fill: none; stroke: #888; stroke-width: 1; }\n"
+      "  rect.cube { fill-opacity: 0.35; stroke-width: 2; }\n"
+      "</style>\n"
+      "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  return out + body + "</svg>\n";
+}
+
+}  // namespace brevot::cli
