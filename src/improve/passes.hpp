@@ -1,0 +1,301 @@
+// \brief The passes that make a cover smaller: expand every cube to a prime,
+// keep an irredundant subset, reduce every cube to what it alone must cover,
+// and the last-gasp round that joins pairs of reduced cubes into one prime.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "brevot/cube.hpp"
+#include "improve/function.hpp"
+#include "improve/set_cover.hpp"
+
+namespace brevot::improve {
+
+template <int W>
+using CbList = std::vector<Cb<W>>;
+
+template <int W>
+Cost cost_of(const CbList<W>& f, unsigned n) {
+  Cost c{f.size(), 0};
+  for (const auto& x : f) c.literals += n - static_cast<unsigned>(x.free_count());
+  return c;
+}
+
+/// Rows of at most this many partially redundant cubes go to the exact search.
+inline constexpr std::uint64_t kIrredundantNodes = 20000;
+
+template <int W>
+class Improver {
+ public:
+  explicit Improver(const Function<W>& f) : f_(f), cnt_(f.on_count(), 0) {
+    for (unsigned v = 0; v < f.n(); ++v) all_.set(v);
+  }
+
+  /// The whole loop on a cover of the ON minterms by implicants.
+  CbList<W> improve(CbList<W> cover) {
+    cover = irredundant(expand(std::move(cover)));
+    Cost cost = cost_of(cover, f_.n());
+    for (;;) {
+      CbList<W> next = irredundant(expand(reduce(cover)));
+      Cost c = cost_of(next, f_.n());
+      if (c < cost) {
+        cover = std::move(next);
+        cost = c;
+        continue;
+      }
+      next = last_gasp(cover);
+      c = cost_of(next, f_.n());
+      if (c < cost) {
+        cover = std::move(next);
+        cost = c;
+        continue;
+      }
+      return cover;
+    }
+  }
+
+  /// The fixed variables of `c` that can each be raised alone.
+  Bits<W> raisable(const Cb<W>& c) const {
+    Bits<W> r;
+    Bits<W> fixed = minus(all_, c.fr);
+    fixed.each([&](unsigned v) {
+      if (f_.implicant_half(c, v)) r.set(v);
+    });
+    return r;
+  }
+
+  /// Raises the literals of `c` one at a time, those that bring it towards
+  /// most other cubes first, until it is prime.
+  Cb<W> make_prime(Cb<W> c, Bits<W> cand) const {
+    unsigned order[W * 64];
+    unsigned k = 0;
+    cand = minus(cand, c.fr);
+    cand.each([&](unsigned v) { order[k++] = v; });
+    std::stable_sort(order, order + k, [&](unsigned a, unsigned b) { return toward(c, a) > toward(c, b); });
+    for (unsigned i = 0; i < k; ++i) {
+      unsigned v = order[i];
+      if (f_.implicant_half(c, v)) c = c.raised(v);
+    }
+    return c;
+  }
+
+  CbList<W> expand(CbList<W> f) {
+    count_columns(f);
+    const std::size_t m = f.size();
+    std::vector<std::uint32_t> order(m);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return f[a].free_count() > f[b].free_count(); });
+    std::vector<char> gone(m, 0), done(m, 0);
+    std::vector<std::pair<int, std::uint32_t>> cand;
+    for (std::uint32_t j : order) {
+      if (gone[j]) continue;
+      Cb<W> c = f[j];
+      Bits<W> r = raisable(c);
+      // Grow towards the cubes that need the fewest raised literals.
+      cand.clear();
+      for (std::uint32_t d = 0; d < m; ++d) {
+        if (d == j || gone[d] || done[d]) continue;
+        Bits<W> extra = minus(supercube(c, f[d]).fr, c.fr);
+        if (extra.subset_of(r)) cand.push_back({extra.count(), d});
+      }
+      std::stable_sort(cand.begin(), cand.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [extra_count, d] : cand) {
+        if (c.contains(f[d])) continue;
+        Cb<W> s = supercube(c, f[d]);
+        if (!minus(s.fr, c.fr).subset_of(r)) continue;
+        if (f_.implicant(s)) c = s;
+      }
+      c = make_prime(c, r);
+      f[j] = c;
+      done[j] = 1;
+      for (std::uint32_t d = 0; d < m; ++d) {
+        if (d != j && !gone[d] && c.contains(f[d])) gone[d] = 1;
+      }
+    }
+    CbList<W> out;
+    for (std::uint32_t j = 0; j < m; ++j) {
+      if (!gone[j]) out.push_back(f[j]);
+    }
+    return out;
+  }
+
+  CbList<W> irredundant(const CbList<W>& f) {
+    const std::size_t m = f.size();
+    count(f, +1);
+    std::vector<char> essential(m, 0);
+    for (std::size_t j = 0; j < m; ++j) {
+      bool unique = false;
+      f_.walk(f[j], [&](std::int32_t i) {
+        if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && cnt_[i] == 1) unique = true;
+        return !unique;
+      });
+      essential[j] = unique;
+    }
+    count(f, -1);
+    // What the essential cubes leave uncovered, the others must cover.
+    for (std::size_t j = 0; j < m; ++j) {
+      if (essential[j]) add(f[j], +1);
+    }
+    std::vector<std::int32_t> row_of(f_.on_count(), -1);
+    SetCover sc;
+    std::vector<std::uint32_t> cols;
+    for (std::size_t j = 0; j < m; ++j) {
+      if (essential[j]) continue;
+      bool useful = false;
+      std::uint32_t col = static_cast<std::uint32_t>(cols.size());
+      f_.walk(f[j], [&](std::int32_t i) {
+        if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && cnt_[i] == 0) {
+          if (row_of[i] < 0) {
+            row_of[i] = static_cast<std::int32_t>(sc.rows.size());
+            sc.rows.emplace_back();
+          }
+          sc.rows[row_of[i]].push_back(col);
+          useful = true;
+        }
+        return true;
+      });
+      if (useful) cols.push_back(static_cast<std::uint32_t>(j));
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      if (essential[j]) add(f[j], -1);
+    }
+    CbList<W> out;
+    std::vector<char> keep(m, 0);
+    for (std::size_t j = 0; j < m; ++j) keep[j] = essential[j];
+    if (!cols.empty()) {
+      std::sort(sc.rows.begin(), sc.rows.end());
+      sc.rows.erase(std::unique(sc.rows.begin(), sc.rows.end()), sc.rows.end());
+      sc.columns = static_cast<std::uint32_t>(cols.size());
+      for (std::uint32_t j : cols) sc.weight.push_back(f_.n() - static_cast<unsigned>(f[j].free_count()));
+      std::vector<std::uint32_t> chosen = solve_set_cover(sc, kIrredundantNodes).chosen;
+      for (std::uint32_t c : chosen) keep[cols[c]] = 1;
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      if (keep[j]) out.push_back(f[j]);
+    }
+    return out;
+  }
+
+  CbList<W> reduce(CbList<W> f) {
+    const std::size_t m = f.size();
+    count(f, +1);
+    std::vector<std::uint32_t> order(m);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return f[a].free_count() > f[b].free_count(); });
+    std::vector<char> gone(m, 0);
+    for (std::uint32_t j : order) {
+      Cb<W> sc;
+      bool any = false;
+      f_.walk(f[j], [&](std::int32_t i) {
+        if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && cnt_[i] == 1) {
+          const Bits<W>& p = f_.minterm(i);
+          if (!any) sc = Cb<W>::point(p);
+          else sc = supercube(sc, Cb<W>::point(p));
+          any = true;
+        }
+        return true;
+      });
+      if (!any) {
+        add(f[j], -1);
+        gone[j] = 1;
+        continue;
+      }
+      f_.walk(f[j], [&](std::int32_t i) {
+        if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && !sc.contains(f_.minterm(i))) --cnt_[i];
+        return true;
+      });
+      f[j] = sc;
+    }
+    count(f, -1, &gone);
+    CbList<W> out;
+    for (std::size_t j = 0; j < m; ++j) {
+      if (!gone[j]) out.push_back(f[j]);
+    }
+    return out;
+  }
+
+  /// Every cube reduced against the whole cover at once; pairs of reduced
+  /// cubes that fit in one implicant give new primes; the cheapest
+  /// irredundant cover of the old cubes and the new primes is returned.
+  CbList<W> last_gasp(const CbList<W>& f) {
+    const std::size_t m = f.size();
+    count(f, +1);
+    CbList<W> g;
+    for (std::size_t j = 0; j < m; ++j) {
+      Cb<W> sc;
+      bool any = false;
+      f_.walk(f[j], [&](std::int32_t i) {
+        if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && cnt_[i] == 1) {
+          Cb<W> p = Cb<W>::point(f_.minterm(i));
+          sc = any ? supercube(sc, p) : p;
+          any = true;
+        }
+        return true;
+      });
+      if (any) g.push_back(sc);
+    }
+    count(f, -1);
+    count_columns(g);
+    std::vector<Bits<W>> r(g.size());
+    for (std::size_t a = 0; a < g.size(); ++a) r[a] = raisable(g[a]);
+    CbList<W> fresh;
+    for (std::size_t a = 0; a < g.size(); ++a) {
+      for (std::size_t b = a + 1; b < g.size(); ++b) {
+        Cb<W> s = supercube(g[a], g[b]);
+        if (!minus(s.fr, g[a].fr).subset_of(r[a]) || !minus(s.fr, g[b].fr).subset_of(r[b])) continue;
+        if (!f_.implicant(s)) continue;
+        fresh.push_back(make_prime(s, r[a] & r[b]));
+      }
+    }
+    if (fresh.empty()) return f;
+    std::sort(fresh.begin(), fresh.end());
+    fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
+    CbList<W> all = fresh;
+    for (const auto& c : f) {
+      if (!std::binary_search(fresh.begin(), fresh.end(), c)) all.push_back(c);
+    }
+    return irredundant(all);
+  }
+
+ private:
+  bool on(std::int32_t i) const { return i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count(); }
+  void add(const Cb<W>& c, int d) {
+    f_.walk(c, [&](std::int32_t i) {
+      if (on(i)) cnt_[i] += d;
+      return true;
+    });
+  }
+  void count(const CbList<W>& f, int d, const std::vector<char>* skip = nullptr) {
+    for (std::size_t j = 0; j < f.size(); ++j) {
+      if (!skip || !(*skip)[j]) add(f[j], d);
+    }
+  }
+  /// Per variable, how many cubes fix it to 0 and to 1.
+  void count_columns(const CbList<W>& f) {
+    zeros_.assign(f_.n(), 0);
+    ones_.assign(f_.n(), 0);
+    for (const auto& c : f) {
+      minus(all_, c.fr | c.val).each([&](unsigned v) { ++zeros_[v]; });
+      c.val.each([&](unsigned v) { ++ones_[v]; });
+    }
+    total_ = static_cast<std::uint32_t>(f.size());
+  }
+  /// How many cubes lie (partly) on the other side of `c`'s literal `v`.
+  std::uint32_t toward(const Cb<W>& c, unsigned v) const {
+    return c.val.get(v) ? total_ - ones_[v] : total_ - zeros_[v];
+  }
+
+  const Function<W>& f_;
+  std::vector<std::uint32_t> cnt_;
+  std::vector<std::uint32_t> zeros_, ones_;
+  std::uint32_t total_ = 0;
+  Bits<W> all_;
+};
+
+}  // namespace brevot::improve
