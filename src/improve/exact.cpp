@@ -1,13 +1,16 @@
 // \brief Exact mode: all primes, the covering matrix of the ON minterms
 // reduced by essential primes and row and column dominance, then an integer
 // program solved by CBC (fewest cubes, then fewest literals among those).
+#if BREVOT_HAVE_CBC
 #include <coin/CbcModel.hpp>
 #include <coin/ClpEventHandler.hpp>
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 #include <coin/CoinPackedVector.hpp>
 #include <coin/OsiClpSolverInterface.hpp>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -138,6 +141,13 @@ Reduced reduce_matrix(const Matrix& m) {
   return out;
 }
 
+struct IlpOutcome {
+  std::vector<std::uint32_t> chosen;  // empty when none better than the cutoff was found
+  bool finished = false;              // search complete: chosen is optimal, or none beats the cutoff
+  double bound = 0.0;                 // proven lower bound on the objective
+};
+
+#if BREVOT_HAVE_CBC
 /// Stops the simplex iterations once the deadline has passed (the solver's
 /// own time limit is looked at only between nodes).
 class DeadlineStop : public ClpEventHandler {
@@ -156,11 +166,6 @@ class DeadlineStop : public ClpEventHandler {
   unsigned calls_ = 0;
 };
 
-struct IlpOutcome {
-  std::vector<std::uint32_t> chosen;  // empty when none better than the cutoff was found
-  bool finished = false;              // search complete: chosen is optimal, or none beats the cutoff
-  double bound = 0.0;                 // proven lower bound on the objective
-};
 
 /// Minimises obj . x over binary x covering every row, with sum x <= `most`
 /// when given, keeping only solutions below `cutoff`.
@@ -224,6 +229,27 @@ IlpOutcome solve_ilp(const Reduced& core, const std::vector<double>& obj, double
   if (out.finished && out.chosen.empty()) out.bound = std::max(out.bound, cutoff);
   return out;
 }
+
+#else
+/// Without CBC: the library's own branch and bound, over a bounded number of nodes.
+IlpOutcome solve_ilp(const Reduced& core, const std::vector<double>& obj, double most, double cutoff,
+                     double seconds) {
+  SetCover sc;
+  sc.columns = static_cast<std::uint32_t>(core.columns.size());
+  sc.rows = core.rows;
+  for (double w : obj) sc.weight.push_back(static_cast<std::uint32_t>(w));
+  IlpOutcome out;
+  if (most >= 0 || seconds <= 0) return out;  // the literal pass needs the solver
+  double entries = 1;
+  for (const auto& row : core.rows) entries += static_cast<double>(row.size());
+  SetCoverSolution s = solve_set_cover(sc, static_cast<std::uint64_t>(std::min(2e6, 2e9 / entries)));
+  if (static_cast<double>(s.chosen.size()) < cutoff) out.chosen = s.chosen;
+  out.finished = s.optimal;
+  out.bound = s.optimal ? static_cast<double>(s.chosen.size()) : 0.0;
+  if (out.finished && out.chosen.empty()) out.bound = std::max(out.bound, cutoff);
+  return out;
+}
+#endif
 
 template <int W>
 void exact_search(const Problem& problem, const Space& space, Clock::time_point deadline, Result& result) {
