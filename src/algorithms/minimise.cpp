@@ -8,6 +8,7 @@
 #include "brevot/error.hpp"
 #include "brevot/io.hpp"
 #include "brevot/minimise.hpp"
+#include "improve/improve.hpp"
 #include "io/readf.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
@@ -76,7 +77,6 @@ Cover cover_of(const Block& s) {
 }  // namespace
 
 Result minimise(const Problem& problem, Algorithm algorithm, const Params& params) {
-  (void)params;
   Result result;
   result.algorithm = algorithm;
   const std::uint32_t mem1 = coreleft();
@@ -90,6 +90,10 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   if (e.settled) {
     result.cover = std::move(*e.settled);
     if (algorithm == Algorithm::all) result.algorithm = Algorithm::a;
+    if (algorithm == Algorithm::best || algorithm == Algorithm::exact) {
+      result.lower_bound = result.cover.cubes.size();
+      result.proven_minimal = true;
+    }
   } else {
     result.stats.on_minterms = e.on.count();
     result.stats.dc_minterms = static_cast<std::uint32_t>(e.ondc.count() - e.on.count());
@@ -112,9 +116,23 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
         break;
       }
       case Algorithm::best:
-      case Algorithm::exact:
-        raise_error(Error::Kind::usage, std::string("The mode ") + std::string(name(algorithm)) +
-                                            " is not available in this build.\n");
+      case Algorithm::exact: {
+        // The eight covers, each improved; exact mode starts from the best of them.
+        std::vector<Cover> starts;
+        for (const HeuristicEntry& entry : heuristic_table()) {
+          const Clock::time_point start = Clock::now();
+          starts.push_back(cover_of(entry.run(e.ondc, e.on)));
+          result.runs.push_back({entry.algorithm, starts.back().cost(), seconds(Clock::now() - start)});
+        }
+        Result improved = improve::minimise_best(problem, starts, std::move(result.runs));
+        if (algorithm == Algorithm::exact) improved = improve::minimise_exact(problem, std::move(improved), params, clk1);
+        result.cover = std::move(improved.cover);
+        result.algorithm = improved.algorithm;
+        result.runs = std::move(improved.runs);
+        result.lower_bound = improved.lower_bound;
+        result.proven_minimal = improved.proven_minimal;
+        break;
+      }
       default:
         result.cover = cover_of(heuristic_entry(algorithm).run(std::move(e.ondc), std::move(e.on)));
         break;

@@ -50,31 +50,25 @@ std::vector<Cover> improve_covers(const Problem& problem, const std::vector<Cove
   return improve_timed(problem, starts, seconds);
 }
 
-Result minimise_best(const Problem& problem, const Params& params) {
-  auto t0 = std::chrono::steady_clock::now();
+Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, std::vector<HeuristicRun> runs) {
   Result result;
-  std::vector<Cover> starts;
-  std::vector<double> heuristic_seconds;
-  for (Algorithm a : heuristics()) {
-    auto t1 = std::chrono::steady_clock::now();
-    Result r = minimise(problem, a, params);
-    if (starts.empty()) result.stats = r.stats;
-    starts.push_back(std::move(r.cover));
-    heuristic_seconds.push_back(since(t1));
-  }
+  result.algorithm = Algorithm::best;
   std::vector<double> seconds;
   std::vector<Cover> better = improve_timed(problem, starts, seconds);
   std::size_t pick = 0;
   for (std::size_t k = 0; k < better.size(); ++k) {
     Cost c = better[k].cost();
-    result.runs.push_back({heuristics()[k], c, heuristic_seconds[k] + seconds[k]});
+    runs[k].cost = c;
+    runs[k].seconds += seconds[k];
     if (c < better[pick].cost()) pick = k;
   }
-  result.cover = std::move(better[pick]);
-  result.algorithm = heuristics()[pick];
+  if (!better.empty()) {
+    result.cover = std::move(better[pick]);
+    result.algorithm = runs[pick].algorithm;
+  }
+  result.runs = std::move(runs);
   result.lower_bound = cube_lower_bound(problem);
   result.proven_minimal = *result.lower_bound >= result.cover.cubes.size();
-  result.stats.minimisation_seconds = since(t0);
   return result;
 }
 

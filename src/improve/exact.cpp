@@ -198,7 +198,9 @@ IlpOutcome solve_ilp(const Reduced& core, const std::vector<double>& obj, double
   CbcMain0(model);
   model.messageHandler()->setLogLevel(0);
   std::string sec = std::to_string(std::max(0.01, seconds));
-  std::string cut = std::to_string(cutoff);
+  // The solver takes its cutoff for the value of a known solution and looks
+  // only below it by its objective's step: it gets one more than ours.
+  std::string cut = std::to_string(cutoff + 1.0);
   const char* argv[] = {"brevot", "-log", "0", "-sec", sec.c_str(), "-cutoff", cut.c_str(), "-solve", "-quit"};
   CbcMain1(9, argv, model);
   IlpOutcome out;
@@ -331,11 +333,9 @@ void exact_search(const Problem& problem, const Space& space, Clock::time_point 
 
 }  // namespace
 
-Result minimise_exact(const Problem& problem, const Params& params) {
-  auto t0 = Clock::now();
-  auto deadline = t0 + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(std::max(0.0, params.time_limit_seconds)));
-  Result result = minimise_best(problem, params);
+Result minimise_exact(const Problem& problem, Result result, const Params& params, Clock::time_point start) {
+  auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(std::max(0.0, params.time_limit_seconds)));
   result.algorithm = Algorithm::exact;
   if (!result.lower_bound) result.lower_bound = cube_lower_bound(problem);
   Space space(problem);
@@ -345,11 +345,8 @@ Result minimise_exact(const Problem& problem, const Params& params) {
     } catch (const OutOfTime&) {
       // The best cover so far stands, with the best bound proved so far.
     }
-  } else {
-    result.proven_minimal = true;
   }
   if (*result.lower_bound >= result.cover.cubes.size()) result.proven_minimal = true;
-  result.stats.minimisation_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   return result;
 }
 

@@ -2,6 +2,7 @@
 // `minimise` calls them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -10,11 +11,16 @@
 
 namespace brevot::improve {
 
-/// `Algorithm::best`: each of the eight heuristics' covers improved, the cheapest kept.
-Result minimise_best(const Problem& problem, const Params& params);
+/// `Algorithm::best`: each of the eight heuristics' covers (`starts`, menu
+/// order, with their `runs`) improved, the cheapest kept (menu order breaks
+/// ties); the runs' costs and times become those of the improved covers.
+Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, std::vector<HeuristicRun> runs);
 
-/// `Algorithm::exact`: a minimum cover, or the best found with a proven bound when time runs out.
-Result minimise_exact(const Problem& problem, const Params& params);
+/// `Algorithm::exact` from best mode's result: a minimum cover, or when
+/// `params.time_limit_seconds` (counted from `start`) runs out, the best
+/// cover found with the best bound proved.
+Result minimise_exact(const Problem& problem, Result best, const Params& params,
+                      std::chrono::steady_clock::time_point start);
 
 /// Improves each cover of `problem` (each must cover ON within ON + DC);
 /// the results come in the same order.
