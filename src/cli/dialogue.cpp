@@ -1,6 +1,7 @@
 #include "cli/dialogue.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -22,6 +23,8 @@ namespace {
 
 // Memory refused by the system itself, at a place with no lines of its own.
 constexpr std::string_view kOutOfMemory = "Out of memory\nProgram terminated.\n";
+// Standard output could not take what the program wrote; said on stderr.
+constexpr std::string_view kStdoutFailed = "Error writing standard output\nProgram terminated.\n";
 constexpr std::string_view kCopyOn = "Out of memory -- CV, *b\nProgram terminated - 3\n";
 
 constexpr std::string_view kNotice =
@@ -97,6 +100,13 @@ bool ask_name(Keyboard& kb, std::string_view prompt, const char* fallback, std::
   return true;
 }
 
+bool stdout_failed() { return std::fflush(stdout) != 0 || std::ferror(stdout) != 0; }
+
+[[noreturn]] void end_after_stdout_failure() {
+  std::fputs(kStdoutFailed.data(), stderr);
+  terminate_program(1);
+}
+
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 Step run(Keyboard& kb) {
@@ -148,8 +158,11 @@ Step run(Keyboard& kb) {
     end_program("Error opening file, " + infile + "\nProgram Terminated - 1\n");
   }
   TextFile out;
-  // Appending: what the file held before is kept.
+  // Appending: what the file held before is kept. The lock is held until
+  // the run's block is complete, so that the blocks of runs appending to
+  // the same file at the same time do not mix.
   if (!out.open(outfile, "a")) end_program("Error opening file, " + outfile + "\nProgram Terminated - 2\n");
+  out.lock();
 
   TextStream echo(text);
   out.put("ON ARRAY\n--------\n");
@@ -204,6 +217,13 @@ Step run(Keyboard& kb) {
   out.put(report);
   out.put("\n==================================================\n");
   out.flush();
+  out.unlock();
+  // Standard output that failed (a closed pipe, a full device) ends the
+  // program once the block is complete in the result file.
+  if (stdout_failed()) {
+    out.close();
+    end_after_stdout_failure();
+  }
 
   say("\a\aDo you want to minimize another array (Y/N)\n");
   char again = 0;
@@ -216,6 +236,8 @@ Step run(Keyboard& kb) {
 }  // namespace
 
 int dialogue() {
+  // A closed pipe on standard output is seen as a write error, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   init_alloc_points_from_env();
   term::init();
   Keyboard kb(stdin, errsound);
@@ -224,7 +246,10 @@ int dialogue() {
   say("\n\n\n\t\t\tBREVOT (LOGIC MINIMIZATION) VER 1.0\n");
   say("\t\t        ===================================\n\n");
   say(kNotice);
-  if (!term::wait_key()) return 0;
+  if (!term::wait_key()) {
+    if (stdout_failed()) end_after_stdout_failure();
+    return 0;
+  }
 
   try {
     while (run(kb) == Step::again) {
@@ -235,7 +260,7 @@ int dialogue() {
   } catch (const std::bad_alloc&) {
     end_program(kOutOfMemory);
   }
-  std::fflush(stdout);
+  if (stdout_failed()) end_after_stdout_failure();
   return 0;
 }
 

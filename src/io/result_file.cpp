@@ -1,6 +1,9 @@
 #include "io/result_file.hpp"
 
+#include <sys/file.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <exception>
 
@@ -38,6 +41,16 @@ bool TextFile::open(const std::string& name, const char* mode) {
   f_ = f;
   name_ = name;
   return true;
+}
+
+void TextFile::lock() {
+  if (f_ == nullptr) return;
+  while (flock(fileno(f_), LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+void TextFile::unlock() {
+  if (f_ != nullptr) flock(fileno(f_), LOCK_UN);
 }
 
 void TextFile::put(std::string_view text) {

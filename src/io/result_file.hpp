@@ -30,6 +30,13 @@ class TextFile {
   bool is_open() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
 
+  /// Takes an advisory lock on the whole file (flock), waiting while another
+  /// holder has it, so that what is written until `unlock` or `close` lands
+  /// whole among the writers that lock it too. A file that cannot be locked
+  /// is written all the same.
+  void lock();
+  void unlock();
+
   void put(std::string_view text);
   void put(char c);
   /// Hands everything written so far to the system.

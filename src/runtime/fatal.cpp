@@ -34,6 +34,10 @@ void set_fatal_hook(FatalHook hook) { g_hook = hook; }
 
 void end_program(std::string_view lines) {
   std::fwrite(lines.data(), 1, lines.size(), stdout);
+  // Lines that standard output could not take go to standard error.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fwrite(lines.data(), 1, lines.size(), stderr);
+  }
   terminate_program(1);
 }
 

@@ -3,11 +3,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/golden_support.hpp"
@@ -148,6 +152,91 @@ TEST(Dialogue, ProblemFileIsReadOnceAndBounded) {
     EXPECT_TRUE(r.out.ends_with("-> " + brevot::too_large_message(c.file))) << r.out;
     EXPECT_FALSE(fs::exists(tmp.path / "out.dat"));
   }
+}
+
+// Runs the program in `dir` on `input`, with standard output on /dev/full
+// (`full`) or on a pipe nobody reads (its read end closed), and SIGPIPE at
+// its default as a shell leaves it. Returns the status and standard error.
+std::pair<int, std::string> run_with_failing_stdout(const fs::path& dir, const std::string& input,
+                                                    bool full) {
+  int in_fd[2], out_fd[2], err_fd[2];
+  if (pipe(in_fd) != 0 || pipe(out_fd) != 0 || pipe(err_fd) != 0) return {-1000, ""};
+  if (write(in_fd[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {-1000, ""};
+  close(in_fd[1]);
+  close(out_fd[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    const int out = full ? open("/dev/full", O_WRONLY) : out_fd[1];
+    dup2(in_fd[0], STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err_fd[1], STDERR_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    execl(BREVOT_BINARY, BREVOT_BINARY, static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  close(in_fd[0]);
+  close(out_fd[1]);
+  close(err_fd[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t k; (k = read(err_fd[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<std::size_t>(k));
+  close(err_fd[0]);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  return {WIFEXITED(ws) ? WEXITSTATUS(ws) : -WTERMSIG(ws), err};
+}
+
+// A write error on standard output never cuts the result file: the run
+// completes its block, then the program ends with a message on standard
+// error and status 1 (no second run, though one was asked for).
+TEST(Dialogue, StandardOutputFailureEndsAfterTheBlock) {
+  const fs::path dir = kGolden / "file_algorithm_c";
+  const std::string input = "k\n3\n2\np4.dat\nresult.txt\ny\n3\n2\np4.dat\nresult.txt\nn\n";
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "/dev/full" : "closed pipe");
+    TempDir tmp;
+    fs::copy(dir / "files", tmp.path, fs::copy_options::recursive);
+    const auto [status, err] = run_with_failing_stdout(tmp.path, input, full);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "Error writing standard output\nProgram terminated.\n");
+    EXPECT_EQ(difference(slurp(dir / "expected" / "files" / "result.txt"), tmp.read("result.txt")), "");
+  }
+  // Ending before any block: the same message and status.
+  TempDir tmp;
+  const auto [status, err] = run_with_failing_stdout(tmp.path, "k\n3\n", true);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "Error writing standard output\nProgram terminated.\n");
+}
+
+// A run appends its block under an advisory lock: while another holder has
+// the lock, the run waits and writes nothing; then its block lands whole
+// after what the other holder wrote.
+TEST(Dialogue, ResultBlockIsAppendedUnderALock) {
+  const fs::path dir = kGolden / "file_algorithm_c";
+  TempDir tmp;
+  fs::copy(dir / "files", tmp.path, fs::copy_options::recursive);
+  const fs::path result = tmp.path / "result.txt";
+  const int held = open(result.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    const RunResult r = run_program(tmp.path.string(), slurp(dir / "stdin"));
+    _exit(r.status == 0 && difference(slurp(dir / "expected" / "stdout"), r.out).empty() ? 0 : 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int ws = 0;
+  EXPECT_EQ(waitpid(runner, &ws, WNOHANG), 0) << "the run did not wait for the lock";
+  EXPECT_EQ(tmp.read("result.txt"), "");
+  const std::string other = "another writer's block\n";
+  ASSERT_EQ(write(held, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  flock(held, LOCK_UN);
+  close(held);
+  waitpid(runner, &ws, 0);
+  EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+  EXPECT_EQ(difference(other + slurp(dir / "expected" / "files" / "result.txt"), tmp.read("result.txt")), "");
 }
 
 }  // namespace
