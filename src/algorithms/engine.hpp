@@ -19,10 +19,13 @@
 //  - every term's number of neighbours still in the ON array (its ON
 //    adjacency) is updated as minterms are removed;
 //  - for a spanned cube, whether each pair of its neighbours spans a term of
-//    the ON+DC array is looked up once; the weights of the pruning steps are
+//    the ON+DC array is found once; the weights of the pruning steps are
 //    sums over that table, updated as neighbours are dropped. A neighbour's
 //    weight counts the terms next to it inside the cube that are missing
-//    from the ON+DC array, which are exactly those pair terms.
+//    from the ON+DC array, which are exactly those pair terms. For terms of
+//    one word every term's neighbours are also a mask of variables, and the
+//    pair terms through a neighbour are the cube's variables missing from
+//    that neighbour's mask: word operations instead of a lookup per pair;
 //  - a cube is valid when all its minterms are in the ON+DC array: never when
 //    it has more minterms than that array has terms (so never from 16 X
 //    positions on), never when a pair term or a recently missed term lies in
@@ -88,6 +91,7 @@ class Engine {
     }
     nb_begin_.assign(ma_, kUnknown);
     nb_count_.assign(ma_, 0);
+    if constexpr (kMasks) nb_mask_.assign(ma_, kNoMask);
     // The ON array: positions in the ON+DC array, in its stored order.
     alive_.assign(ma_, 0);
     const std::uint32_t mb = b.count();
@@ -109,26 +113,46 @@ class Engine {
   // Neighbour lists are found when first needed: a heuristic whose large
   // cubes cover most minterms early never looks at the others.
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+  // Terms of one word keep the variables of their neighbours as a bit mask
+  // (bit v: the term with variable v flipped is in the ON+DC array) instead
+  // of one variable per neighbour; the pair terms of a spanned cube then
+  // follow from the masks of its neighbours by word operations.
+  static constexpr bool kMasks = (W == 1);
+  // A mask not yet found (a real mask is never all ones but for 64 variables
+  // all neighbours, and then it is merely found again).
+  static constexpr std::uint64_t kNoMask = ~std::uint64_t{0};
 
   void find_neighbours(std::uint32_t t) {
     // Written straight into the pool: room for every varying variable, then
     // the size cut back to the neighbours found.
     const std::size_t at = nb_term_.size();
     nb_term_.ensure(at + varying_vars_.size());
-    nb_var_.ensure(at + varying_vars_.size());
+    if constexpr (!kMasks) nb_var_.ensure(at + varying_vars_.size());
     std::uint32_t* found = nb_term_.data() + at;
-    std::uint8_t* var = nb_var_.data() + at;
     unsigned k = 0;
     const Term term = terms_[t];
-    if (const std::int32_t* table = index_.dense_table()) {
+    if (const std::uint64_t* bits = index_.dense_bits()) {
       const std::uint64_t x = term.w[0];
+      std::uint64_t mask = 0;
       for (const std::uint8_t v : varying_vars_) {
-        const std::int32_t u = table[x ^ (std::uint64_t{1} << v)];
-        found[k] = static_cast<std::uint32_t>(u);
-        var[k] = v;
-        k += u >= 0 ? 1u : 0u;
+        const std::uint64_t y = x ^ (std::uint64_t{1} << v);
+        if (!TermIndex<W>::present(bits, y)) continue;
+        found[k++] = static_cast<std::uint32_t>(index_.rank(y));
+        mask |= std::uint64_t{1} << v;
       }
+      if constexpr (kMasks) nb_mask_[t] = mask;
+    } else if constexpr (kMasks) {
+      const std::uint64_t key = term.key();
+      std::uint64_t mask = 0;
+      for (const std::uint8_t v : varying_vars_) {
+        const std::int32_t u = index_.find(term.flipped(v), key ^ Term::flip_key(v));
+        if (u < 0) continue;
+        found[k++] = static_cast<std::uint32_t>(u);
+        mask |= std::uint64_t{1} << v;
+      }
+      nb_mask_[t] = mask;
     } else {
+      std::uint8_t* var = nb_var_.data() + at;
       const std::uint64_t key = term.key();
       for (const std::uint8_t v : varying_vars_) {
         const std::int32_t u = index_.find(term.flipped(v), key ^ Term::flip_key(v));
@@ -140,7 +164,43 @@ class Engine {
     nb_begin_[t] = static_cast<std::uint32_t>(at);
     nb_count_[t] = static_cast<std::uint8_t>(k);
     nb_term_.resize(at + k);
-    nb_var_.resize(at + k);
+    if constexpr (!kMasks) nb_var_.resize(at + k);
+  }
+
+  // The mask of the variables of t's neighbours (one-word terms), found
+  // without its list when the list is not known yet.
+  std::uint64_t neighbour_mask(std::uint32_t t) {
+    if constexpr (kMasks) {
+      if (nb_mask_[t] != kNoMask) return nb_mask_[t];
+      std::uint64_t mask = 0;
+      const Term term = terms_[t];
+      if (const std::uint64_t* bits = index_.dense_bits()) {
+        for (const std::uint8_t v : varying_vars_) {
+          if (TermIndex<W>::present(bits, term.w[0] ^ (std::uint64_t{1} << v))) mask |= std::uint64_t{1} << v;
+        }
+      } else {
+        const std::uint64_t key = term.key();
+        for (const std::uint8_t v : varying_vars_) {
+          if (index_.contains(term.flipped(v), key ^ Term::flip_key(v))) mask |= std::uint64_t{1} << v;
+        }
+      }
+      nb_mask_[t] = mask;
+      return mask;
+    } else {
+      (void)t;
+      return 0;
+    }
+  }
+
+  // The variable of the k-th neighbour of t (its list is known).
+  unsigned neighbour_var(std::uint32_t t, std::uint32_t k) const {
+    if constexpr (kMasks) {
+      std::uint64_t m = nb_mask_[t];
+      for (; k > 0; --k) m &= m - 1;
+      return static_cast<unsigned>(std::countr_zero(m));
+    } else {
+      return nb_var_[nb_begin_[t] + k];
+    }
   }
 
   // The index's key of a term (unused by the table over all terms).
@@ -174,10 +234,6 @@ class Engine {
   std::span<const std::uint32_t> neighbours(std::uint32_t t) {
     const std::uint32_t k = adjacency(t);
     return {nb_term_.data() + nb_begin_[t], k};
-  }
-  std::span<const std::uint8_t> neighbour_vars(std::uint32_t t) {
-    const std::uint32_t k = adjacency(t);
-    return {nb_var_.data() + nb_begin_[t], k};
   }
   /// Neighbours of t still in the ON array (once `count_on_neighbours` ran).
   std::uint32_t on_adjacency(std::uint32_t t) const { return onadj_[t]; }
@@ -220,7 +276,7 @@ class Engine {
     Term mask;
     const bool pair = adjacency(t) == 1;
     const std::uint32_t k = nb_begin_[t];
-    if (pair) mask.flip(nb_var_[k]);
+    if (pair) mask.flip(neighbour_var(t, 0));
     append(t, mask, sites_.cover_low);
     remove(t);
     if (pair) remove(nb_term_[k]);
@@ -233,15 +289,32 @@ class Engine {
     mask_ = Term{};
     const std::uint32_t deg = adjacency(t);
     const std::uint32_t k0 = nb_begin_[t];
+    deg_ = deg;
+    weight_.assign(deg, 0);
+    if constexpr (kMasks) {
+      // The pair terms through neighbour j are those whose variable is not
+      // in neighbour j's own mask: its weight is their number.
+      const std::uint64_t all = nb_mask_[t];
+      mask_.w[0] = all;
+      pair_mask_.resize(deg);
+      std::uint64_t m = all;
+      for (std::uint32_t k = 0; k < deg; ++k, m &= m - 1) {
+        const std::uint32_t u = nb_term_[k0 + k];
+        const auto v = static_cast<std::uint8_t>(std::countr_zero(m));
+        kept_.push_back(Kept{u, v, static_cast<std::uint16_t>(k)});
+        const std::uint64_t missing = all & ~neighbour_mask(u);
+        pair_mask_[k] = missing;
+        weight_[k] = popcount64(missing);
+      }
+      return;
+    }
     for (std::uint32_t k = 0; k < deg; ++k) {
       kept_.push_back(Kept{nb_term_[k0 + k], nb_var_[k0 + k], static_cast<std::uint16_t>(k)});
       mask_.set(nb_var_[k0 + k]);
     }
     // Pair terms: missing_[j * deg + k] is 1 when the term two steps away,
     // through neighbours j and k, is not in the ON+DC array.
-    deg_ = deg;
     missing_.assign(std::size_t{deg} * deg, 0);
-    weight_.assign(deg, 0);
     const Term& base = terms_[t];
     const std::uint64_t key = key_of(base);
     for (std::uint32_t j = 0; j < deg; ++j) {
@@ -251,7 +324,7 @@ class Engine {
         Term pt = base;
         pt.flip(vj);
         pt.flip(vk);
-        if (index_.find(pt, key ^ Term::flip_key(vj) ^ Term::flip_key(vk)) < 0) {
+        if (!index_.contains(pt, key ^ Term::flip_key(vj) ^ Term::flip_key(vk))) {
           missing_[j * deg + k] = missing_[k * deg + j] = 1;
           ++weight_[j];
           ++weight_[k];
@@ -310,6 +383,10 @@ class Engine {
     const Kept gone = kept_[j];
     kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(j));
     mask_.flip(gone.var);
+    if constexpr (kMasks) {
+      for (const Kept& k : kept_) weight_[k.slot] -= (pair_mask_[k.slot] >> gone.var) & 1u;
+      return;
+    }
     for (const Kept& k : kept_) weight_[k.slot] -= missing_[std::size_t{k.slot} * deg_ + gone.slot];
   }
 
@@ -438,7 +515,8 @@ class Engine {
   TrackedBuffer<std::uint32_t> nb_begin_;  // kUnknown until found
   TrackedBuffer<std::uint8_t> nb_count_;
   TrackedBuffer<std::uint32_t> nb_term_;
-  TrackedBuffer<std::uint8_t> nb_var_;
+  TrackedBuffer<std::uint8_t> nb_var_;   // terms of more than one word
+  TrackedBuffer<std::uint64_t> nb_mask_;  // terms of one word; kNoMask until found
   TrackedBuffer<std::uint32_t> order_;
   TrackedBuffer<std::uint8_t> alive_;
   TrackedBuffer<std::uint8_t> onadj_;
@@ -452,6 +530,7 @@ class Engine {
   Term mask_;
   TrackedVector<Kept> kept_;
   TrackedVector<std::uint8_t> missing_;
+  TrackedBuffer<std::uint64_t> pair_mask_;  // one-word terms: variables of the missing pair terms per slot
   TrackedVector<std::uint32_t> weight_;
   TrackedBuffer<std::uint32_t> members_;
   // Recent terms missing from the ON+DC array: the first `stored_misses_`.

@@ -126,6 +126,20 @@ std::uint64_t Word<W>::flip_key(unsigned var) {
   return detail::key_tables().var[var];
 }
 
+/// Number of bits set, inline also where the instruction set has no
+/// population count (the library call would cost more than the lookups it
+/// serves).
+inline unsigned popcount64(std::uint64_t x) {
+#ifdef __POPCNT__
+  return static_cast<unsigned>(std::popcount(x));
+#else
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+#endif
+}
+
 /// Spreads a linear key over the bits of a hash table's slot number.
 inline std::uint64_t mix_key(std::uint64_t k) {
   k ^= k >> 31;

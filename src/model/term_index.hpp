@@ -5,8 +5,15 @@
 // it in constant time: present exactly when that position is below m. Terms
 // of up to 20 variables are looked up in a table over all 2^n terms, longer
 // ones in an open-addressing hash table keyed by the packed term.
+//
+// An index built by `index_all` over short terms numbers them in value order,
+// so it needs no table of positions: a bitmap over all 2^n terms and, per
+// 64-bit word of it, the number of terms before that word give a term's
+// number by one population count (a few bytes per term instead of four bytes
+// per possible term, and most lookups stay in the cache).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +35,9 @@ class TermIndex {
   /// next to the number of terms expected (for short-lived indexes).
   void reset(unsigned n, std::size_t expected, bool small_only = false) {
     dense_ = (W == 1 && n <= dense_limit);
+    ranked_ = false;
+    bits_.clear();
+    rank_.clear();
     if (small_only && dense_ && (std::size_t{1} << n) > 32 * expected + 1024) dense_ = false;
     size_ = 0;
     if (dense_) {
@@ -45,14 +55,14 @@ class TermIndex {
 
   /// Position of the first stored copy of `t`, or -1.
   std::int32_t find(const Word<W>& t) const {
-    if (dense_) return table_[t.w[0]];
+    if (dense_) return dense_find(t.w[0]);
     return find(t, t.key());
   }
 
   /// The same, given `key` = t.key() (kept up to date by the caller as it
   /// flips variables).
   std::int32_t find(const Word<W>& t, std::uint64_t key) const {
-    if (dense_) return table_[t.w[0]];
+    if (dense_) return dense_find(t.w[0]);
     const std::uint64_t h = mix_key(key);
     if (!in_filter(h)) return -1;
     const std::size_t mask = table_.size() - 1;
@@ -63,6 +73,11 @@ class TermIndex {
   }
 
   bool contains(const Word<W>& t) const { return find(t) >= 0; }
+  /// The same, given `key` = t.key().
+  bool contains(const Word<W>& t, std::uint64_t key) const {
+    if (ranked_) return present(bits_.data(), t.w[0]);
+    return find(t, key) >= 0;
+  }
 
   /// Records `t` at position `pos` unless it is already stored; returns the
   /// position of its first copy (`pos` when it was new).
@@ -93,8 +108,16 @@ class TermIndex {
   std::size_t size() const { return size_; }
   /// Whether keys are used at all (false for the table over all terms).
   bool hashed() const { return !dense_; }
-  /// The table over all 2^n terms (positions, -1 for absent terms), or null.
-  const std::int32_t* dense_table() const { return dense_ ? table_.data() : nullptr; }
+  /// The bitmap over all 2^n terms of an index built by `index_all` over
+  /// short terms, or null (see `present` and `rank`).
+  const std::uint64_t* dense_bits() const { return ranked_ ? bits_.data() : nullptr; }
+  /// Whether term `x` is set in `bits`.
+  static bool present(const std::uint64_t* bits, std::uint64_t x) { return (bits[x >> 6] >> (x & 63)) & 1u; }
+  /// The number of a term present in the bitmap.
+  std::int32_t rank(std::uint64_t x) const {
+    const std::uint64_t below = bits_[x >> 6] & ((std::uint64_t{1} << (x & 63)) - 1);
+    return static_cast<std::int32_t>(rank_[x >> 6] + popcount64(below));
+  }
 
   /// Indexes distinct terms, numbering them by position in `terms`. With the
   /// table over all 2^n terms, `terms` is first put in increasing order of
@@ -102,22 +125,36 @@ class TermIndex {
   /// close in value too and lookups of their neighbours stay local.
   template <class Terms>
   void index_all(unsigned n, Terms& terms) {
-    reset(n, terms.size());
+    dense_ = (W == 1 && n <= dense_limit);
     if (dense_) {
-      for (const Word<W>& t : terms) table_[t.w[0]] = 0;
-      std::int32_t rank = 0;
-      for (std::size_t x = 0; x < table_.size(); ++x) {
-        if (table_[x] < 0) continue;
-        terms[static_cast<std::size_t>(rank)].w[0] = x;
-        table_[x] = rank++;
+      ranked_ = true;
+      table_ = TrackedBuffer<std::int32_t>();
+      keys_.clear();
+      keys_.shrink_to_fit();
+      const std::size_t words = ((std::size_t{1} << n) + 63) / 64;
+      bits_.assign(words, 0);
+      rank_.resize(words);
+      for (const Word<W>& t : terms) bits_[t.w[0] >> 6] |= std::uint64_t{1} << (t.w[0] & 63);
+      std::uint32_t count = 0;
+      for (std::size_t i = 0; i < words; ++i) {
+        rank_[i] = count;
+        for (std::uint64_t w = bits_[i]; w != 0; w &= w - 1) {
+          terms[count++].w[0] = i * 64 + static_cast<unsigned>(std::countr_zero(w));
+        }
       }
-      size_ = static_cast<std::size_t>(rank);
+      size_ = count;
       return;
     }
+    reset(n, terms.size());
     for (std::size_t i = 0; i < terms.size(); ++i) insert(terms[i], static_cast<std::int32_t>(i));
   }
 
  private:
+  std::int32_t dense_find(std::uint64_t x) const {
+    if (!ranked_) return table_[x];
+    return present(bits_.data(), x) ? rank(x) : -1;
+  }
+
   void grow() {
     TrackedVector<Word<W>> old_keys(table_.size() * 2);
     TrackedBuffer<std::int32_t> old_table;
@@ -150,6 +187,9 @@ class TermIndex {
   }
 
   bool dense_ = true;
+  bool ranked_ = false;  // built by index_all over short terms: bits_ and rank_, no table_
+  TrackedBuffer<std::uint64_t> bits_;
+  TrackedBuffer<std::uint32_t> rank_;  // terms before each word of bits_
   TrackedBuffer<std::uint64_t> filter_;
   std::size_t size_ = 0;
   TrackedBuffer<std::int32_t> table_;
