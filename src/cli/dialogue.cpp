@@ -130,6 +130,8 @@ Step run(Keyboard& kb) {
 
   std::string infile;
   std::string outfile;
+  // The problem's text: read from the named file, or as entered.
+  std::string text;
   if (option == 2) {
     kb.discard_line();
     if (!ask_name(kb, "\n               Enter input filename (in.dat) -> ", "in.dat", infile))
@@ -141,9 +143,12 @@ Step run(Keyboard& kb) {
     long long n = 0;
     if (!ask_number(kb, kVariablesPrompt, 1, 255, n)) return Step::stop;
     say("\nEnter ON array\n--------------\n");
-    if (!readk(kb, 0, static_cast<unsigned>(n))) return Step::stop;
+    if (!readk(kb, 0, static_cast<unsigned>(n), text)) return Step::stop;
     say("\nEnter DC array\n--------------\n");
-    if (!readk(kb, 1, static_cast<unsigned>(n))) return Step::stop;
+    if (!readk(kb, 1, static_cast<unsigned>(n), text)) return Step::stop;
+    // in.dat is replaced only now, whole; the run works from what was
+    // entered, whatever in.dat holds later.
+    replace_in_dat(text);
     infile = "in.dat";
     say("\nEnter output filename (out.dat) -> ");
     kb.discard_line();
@@ -153,8 +158,7 @@ Step run(Keyboard& kb) {
 
   // The problem file is read once, whole: the echo and the reader both work
   // from this text (so a pipe serves as well as a file).
-  std::string text;
-  if (!read_problem_text(infile, text)) {
+  if (option == 2 && !read_problem_text(infile, text)) {
     end_program("Error opening file, " + infile + "\nProgram Terminated - 1\n");
   }
   TextFile out;

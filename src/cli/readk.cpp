@@ -1,11 +1,15 @@
 #include "cli/readk.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
-#include "io/result_file.hpp"
 
 namespace brevot {
 
@@ -89,10 +93,16 @@ Input Keyboard::next_nonblank(char& c) {
   return Input::ok;
 }
 
-bool readk(Keyboard& kb, int ondc, unsigned n) {
-  TextFile file;
-  if (!file.open("in.dat", ondc == 0 ? "w+" : "a")) raise_error(Error::Kind::file, kOpenFailed);
-  if (ondc == 0) file.put(std::to_string(n) + "\n");
+bool readk(Keyboard& kb, int ondc, unsigned n, std::string& text) {
+  if (ondc == 0) {
+    // Refused now rather than after the whole entry: a directory in the way
+    // or a folder where no file can be created.
+    struct stat st {};
+    if ((stat("in.dat", &st) == 0 && S_ISDIR(st.st_mode)) || access(".", W_OK | X_OK) != 0) {
+      raise_error(Error::Kind::file, kOpenFailed);
+    }
+    text = std::to_string(n) + "\n";
+  }
 
   long long p = 0;
   for (;;) {
@@ -103,7 +113,7 @@ bool readk(Keyboard& kb, int ondc, unsigned n) {
     kb.discard_line();
     kb.beep();
   }
-  file.put(std::to_string(p) + "\n");
+  text += std::to_string(p) + "\n";
 
   alloc_point(kReadkCube);
   std::string cube;
@@ -121,12 +131,39 @@ bool readk(Keyboard& kb, int ondc, unsigned n) {
       say("Invalid character(s) in input !\n");
       continue;
     }
-    file.put(cube);
-    file.put('\n');
+    text += cube;
+    text += '\n';
     ++i;
   }
-  file.close();
   return true;
+}
+
+void replace_in_dat(const std::string& text) {
+  // A name of its own in the same folder, so that the rename stays within
+  // one file system; created with the permissions a new in.dat would get.
+  std::string temp;
+  int fd = -1;
+  for (unsigned k = 0; fd < 0 && k < 1000; ++k) {
+    temp = ".in.dat." + std::to_string(getpid()) + "." + std::to_string(k);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) raise_error(Error::Kind::file, kOpenFailed);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    const ssize_t k = write(fd, text.data() + done, text.size() - done);
+    if (k > 0) {
+      done += static_cast<std::size_t>(k);
+    } else if (k < 0 && errno != EINTR) {
+      ok = false;
+    }
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok && std::rename(temp.c_str(), "in.dat") == 0) return;
+  unlink(temp.c_str());
+  raise_error(Error::Kind::file, "Error writing file, in.dat\nProgram terminated.\n");
 }
 
 }  // namespace brevot

@@ -57,12 +57,18 @@ class Keyboard {
 };
 
 /// Takes one cube list of `n` variables (1 to 255) from the keyboard and
-/// writes it to "in.dat": `ondc` = 0 starts the file with `n` and the ON
-/// list, any other value appends the DC list. A count that is not a number
-/// or is negative (or above 65535), a word that is not `n` characters long
-/// and a word with a character other than 0, 1, x, X are refused with the
-/// beep and asked again. Returns false when console input ends first; the
-/// file is closed either way.
-bool readk(Keyboard& kb, int ondc, unsigned n);
+/// appends it to `text` in the problem file layout: `ondc` = 0 starts it
+/// with `n` and the ON list (and first makes sure "in.dat" can be replaced
+/// later: an error if it is a directory or the folder cannot be written),
+/// any other value adds the DC list. A count that is not a number or is
+/// negative (or above 65535), a word that is not `n` characters long and a
+/// word with a character other than 0, 1, x, X are refused with the beep
+/// and asked again. Returns false when console input ends first.
+bool readk(Keyboard& kb, int ondc, unsigned n, std::string& text);
+
+/// Replaces "in.dat" by `text` whole: written to a new file in the same
+/// folder, then renamed into place (a symbolic link named "in.dat" is
+/// replaced, not followed). On failure "in.dat" is left as it was.
+void replace_in_dat(const std::string& text);
 
 }  // namespace brevot

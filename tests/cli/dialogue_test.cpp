@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,6 +238,85 @@ TEST(Dialogue, ResultBlockIsAppendedUnderALock) {
   waitpid(runner, &ws, 0);
   EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
   EXPECT_EQ(difference(other + slurp(dir / "expected" / "files" / "result.txt"), tmp.read("result.txt")), "");
+}
+
+// Keyboard entry replaces in.dat only once both lists are in: input cut
+// anywhere before leaves the old in.dat as it was.
+TEST(Dialogue, KeyboardEntryReplacesInDatOnlyWhenComplete) {
+  const fs::path dir = kGolden / "keyboard_entry";
+  const std::string input = slurp(dir / "stdin");
+  const std::string before = slurp(dir / "files" / "in.dat");
+  const std::string after = slurp(dir / "expected" / "files" / "in.dat");
+  for (std::size_t cut = 0; cut < input.size(); cut = input.find('\n', cut) + 1) {
+    SCOPED_TRACE("input cut after byte " + std::to_string(cut));
+    TempDir tmp;
+    const RunResult r = run_case_input(dir, input.substr(0, cut), tmp);
+    EXPECT_EQ(r.status, 0);
+    const bool complete = r.out.find("Enter output filename") != std::string::npos;
+    EXPECT_EQ(tmp.read("in.dat"), complete ? after : before);
+    for (const auto& [name, content] : files_under(tmp.path)) {  // no temporary file left behind
+      EXPECT_TRUE(name == "in.dat" || name == "out.dat") << name;
+    }
+  }
+}
+
+// A dialogue whose input is given in two parts: the second part is sent
+// once the first part's output shows `marker`, and after `between` ran.
+RunResult run_in_two_parts(const fs::path& dir, const std::string& first, const std::string& marker,
+                           const std::function<void()>& between, const std::string& second) {
+  RunResult r;
+  int in_fd[2], out_fd[2];
+  if (pipe(in_fd) != 0 || pipe(out_fd) != 0) return r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_fd[0], STDIN_FILENO);
+    dup2(out_fd[1], STDOUT_FILENO);
+    for (int fd : {in_fd[0], in_fd[1], out_fd[0], out_fd[1]}) close(fd);
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    alarm(60);
+    execl(BREVOT_BINARY, BREVOT_BINARY, static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  close(in_fd[0]);
+  close(out_fd[1]);
+  char buf[4096];
+  auto send = [&](const std::string& text) {
+    return write(in_fd[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  };
+  bool ok = send(first);
+  while (ok && r.out.find(marker) == std::string::npos) {
+    const ssize_t k = read(out_fd[0], buf, sizeof buf);
+    if (k <= 0) break;
+    r.out.append(buf, static_cast<std::size_t>(k));
+  }
+  between();
+  if (ok) ok = send(second);
+  close(in_fd[1]);
+  for (ssize_t k; (k = read(out_fd[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(k));
+  close(out_fd[0]);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -WTERMSIG(ws);
+  return r;
+}
+
+// Two keyboard sessions in one folder: each minimises the problem it was
+// given, although the other replaced in.dat in between.
+TEST(Dialogue, KeyboardEntryMinimisesWhatWasEntered) {
+  const fs::path dir = kGolden / "keyboard_entry";
+  const std::string input = slurp(dir / "stdin");
+  const std::size_t split = input.rfind("\n\nn\n") + 1;  // before the output file name
+  TempDir tmp;
+  RunResult other;
+  const RunResult r = run_in_two_parts(
+      tmp.path, input.substr(0, split), "Enter output filename",
+      [&] { other = run_program(tmp.path.string(), "k\n1\n1\n2\n1\n00\n0\nother.dat\nn\n"); },
+      input.substr(split));
+  EXPECT_EQ(other.status, 0);
+  EXPECT_EQ(tmp.read("in.dat"), "2\n1\n00\n0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(difference(slurp(dir / "expected" / "stdout"), r.out), "");
+  EXPECT_EQ(difference(slurp(dir / "expected" / "files" / "out.dat"), tmp.read("out.dat")), "");
 }
 
 }  // namespace

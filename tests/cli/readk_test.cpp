@@ -3,6 +3,7 @@
 #include "cli/readk.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -107,12 +108,13 @@ class Readk : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // Runs readk(ondc, n) on `typed`; returns what it printed.
-  static std::string entry(const std::string& typed, int ondc, unsigned n, bool expect_done = true) {
+  // Runs readk(ondc, n) on `typed`, adding to `text_`; returns what it
+  // printed.
+  std::string entry(const std::string& typed, int ondc, unsigned n, bool expect_done = true) {
     Typed t(typed);
     Keyboard kb(t.file, beep);
     ::testing::internal::CaptureStdout();
-    const bool done = readk(kb, ondc, n);
+    const bool done = readk(kb, ondc, n, text_);
     std::fflush(stdout);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(done, expect_done);
@@ -120,6 +122,7 @@ class Readk : public ::testing::Test {
   }
 
   std::filesystem::path old_, dir_;
+  std::string text_;
 };
 
 TEST_F(Readk, RefusesBadCubesAndCountsThenWritesTheList) {
@@ -133,21 +136,45 @@ TEST_F(Readk, RefusesBadCubesAndCountsThenWritesTheList) {
             "Enter cube number 1 -> <beep>Invalid character(s) in input !\n"
             "Enter cube number 1 -> "
             "Enter cube number 2 -> ");
-  EXPECT_EQ(in_dat(), "3\n2\nx1X\n110\n");
+  EXPECT_EQ(text_, "3\n2\nx1X\n110\n");
   // The DC list lands after the ON list; a count of 0 asks for no cube.
   EXPECT_EQ(entry("0\n", 1, 3), "Enter number of cubes -> ");
-  EXPECT_EQ(in_dat(), "3\n2\nx1X\n110\n0\n");
-  // A new ON list replaces the file.
+  EXPECT_EQ(text_, "3\n2\nx1X\n110\n0\n");
+  // A new ON list starts a new text. Nothing is written to in.dat.
   entry("1\n1\n", 0, 1);
-  EXPECT_EQ(in_dat(), "1\n1\n1\n");
+  EXPECT_EQ(text_, "1\n1\n1\n");
+  EXPECT_FALSE(std::filesystem::exists("in.dat"));
 }
 
 TEST_F(Readk, EndOfInputStopsTheEntry) {
   EXPECT_EQ(entry("", 0, 2, false), "Enter number of cubes -> ");
-  EXPECT_EQ(in_dat(), "2\n");
+  EXPECT_EQ(text_, "2\n");
   EXPECT_EQ(entry("3\n01\n", 0, 2, false),
             "Enter number of cubes -> Enter cube number 1 -> Enter cube number 2 -> ");
-  EXPECT_EQ(in_dat(), "2\n3\n01\n");
+  EXPECT_EQ(text_, "2\n3\n01\n");
+}
+
+// in.dat is replaced whole by a rename: a symbolic link is replaced, its
+// target kept; a new file gets the permissions the umask allows; no
+// temporary file stays behind.
+TEST_F(Readk, InDatIsReplacedWholeByARename) {
+  { std::ofstream("target") << "the user's own problem\n"; }
+  std::filesystem::create_symlink("target", "in.dat");
+  const mode_t old_mask = umask(022);
+  replace_in_dat("1\n1\n1\n0\n");
+  umask(old_mask);
+  EXPECT_FALSE(std::filesystem::is_symlink("in.dat"));
+  EXPECT_EQ(in_dat(), "1\n1\n1\n0\n");
+  std::ifstream target("target");
+  std::string kept;
+  std::getline(target, kept);
+  EXPECT_EQ(kept, "the user's own problem");
+  struct stat st {};
+  ASSERT_EQ(stat("in.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
+  EXPECT_EQ(files, 2u);
 }
 
 }  // namespace
