@@ -88,6 +88,86 @@ std::uint32_t read_count(ProblemReader& fp, int ondc) {
   return static_cast<std::uint32_t>(count.value);
 }
 
+// The terms a minterm array holds: a bitmap over all 2^n terms for terms
+// of up to 20 variables, else a hash index.
+template <int W>
+class Presence {
+ public:
+  void reset(unsigned n, std::size_t expected) {
+    bitmap_ = (W == 1 && n <= TermIndex<W>::dense_limit);
+    if (bitmap_) {
+      bits_.assign(((std::size_t{1} << n) + 63) / 64, 0);
+    } else {
+      index_.reset(n, expected);
+    }
+  }
+  /// Whether insertions need the term's key.
+  bool hashed() const { return !bitmap_; }
+  /// Adds `t` (`key` = t.key() when hashed); true when it was not there.
+  bool insert(const Word<W>& t, std::uint64_t key) {
+    if (bitmap_) {
+      std::uint64_t& word = bits_[t.w[0] >> 6];
+      const std::uint64_t bit = std::uint64_t{1} << (t.w[0] & 63);
+      if (word & bit) return false;
+      word |= bit;
+      return true;
+    }
+    return index_.insert_new(t, key);
+  }
+
+ private:
+  bool bitmap_ = true;
+  TrackedBuffer<std::uint64_t> bits_;
+  TermIndex<W> index_;
+};
+
+// Cubes of four or more X positions seen to add no minterm: another copy of
+// one of them is passed over without expanding it again.
+template <int W>
+class CubeMemo {
+ public:
+  static constexpr std::size_t min_x = 4;
+
+  bool contains(const Word<W>& base, const Word<W>& xmask) const {
+    if (entries_.empty()) return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(base, xmask) & mask;; i = (i + 1) & mask) {
+      const std::uint32_t e = slots_[i];
+      if (e == 0) return false;
+      if (entries_[e - 1].base == base && entries_[e - 1].xmask == xmask) return true;
+    }
+  }
+
+  void insert(const Word<W>& base, const Word<W>& xmask) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+      TrackedBuffer<std::uint32_t> old;
+      old.swap(slots_);
+      slots_.assign(std::max<std::size_t>(16, old.size() * 2), 0);
+      for (std::uint32_t e = 1; e <= entries_.size(); ++e) place(e);
+    }
+    entries_.push_back(Entry{base, xmask});
+    place(static_cast<std::uint32_t>(entries_.size()));
+  }
+
+ private:
+  struct Entry {
+    Word<W> base;
+    Word<W> xmask;
+  };
+  static std::uint64_t hash(const Word<W>& base, const Word<W>& xmask) {
+    return mix_key(base.key() ^ (xmask.key() * 0x9E3779B97F4A7C15ull));
+  }
+  void place(std::uint32_t e) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash(entries_[e - 1].base, entries_[e - 1].xmask) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = e;
+  }
+
+  TrackedBuffer<std::uint32_t> slots_;  // entry number + 1, 0 when empty
+  TrackedBuffer<Entry> entries_;
+};
+
 // One pass over a cube list, with terms held in W words.
 template <int W>
 class Pass {
@@ -106,9 +186,10 @@ class Pass {
     alloc_point(kXList);
     alloc_point(kCubeChars);
     alloc_point(kBaseTerm);
-    index_.reset(n_, std::max<std::size_t>(m_ + 64, 1024));
+    present_.reset(n_, std::max<std::size_t>(m_ + 64, 1024));
     for (std::uint32_t i = 0; i < m_; ++i) {
-      index_.insert(Word<W>::load(a_.term(i), nspm_), static_cast<std::int32_t>(i));
+      const Word<W> t = Word<W>::load(a_.term(i), nspm_);
+      present_.insert(t, key_of(t));
     }
     std::vector<unsigned> px;
     px.reserve(n_);
@@ -145,32 +226,54 @@ class Pass {
       }
       if (overflow_) continue;  // the limit message follows the list
       if (px.empty()) {
-        if (add(base)) alloc_point(kGrowSingle);
+        if (add(base, key_of(base))) alloc_point(kGrowSingle);
         continue;
       }
       if (px.size() >= 16) {  // 65536 or more distinct minterms in one cube
         overflow_ = true;
         continue;
       }
-      if (add(base)) alloc_point(kGrowBase);
-      alloc_point(kHold);
-      const std::uint32_t terms = std::uint32_t{1} << px.size();
-      for (std::uint32_t t = 1; t < terms && !overflow_; ++t) {
-        Word<W> hold = base;
-        for (std::uint32_t bits = t; bits != 0; bits &= bits - 1) {
-          hold.set(px[static_cast<unsigned>(std::countr_zero(bits))]);
+      Word<W> xmask;
+      const bool remembered = px.size() >= CubeMemo<W>::min_x;
+      if (remembered) {
+        for (const unsigned v : px) xmask.set(v);
+        if (memo_.contains(base, xmask)) {  // every minterm is present already
+          alloc_point(kHold);
+          continue;
         }
-        if (add(hold)) alloc_point(kGrowExpanded);
       }
+      std::uint64_t key = key_of(base);
+      bool added = add(base, key);
+      if (added) alloc_point(kGrowBase);
+      alloc_point(kHold);
+      // The minterms in increasing order of their X bits, each from the one
+      // before by flipping the bits its count changes.
+      const std::uint32_t terms = std::uint32_t{1} << px.size();
+      Word<W> hold = base;
+      const bool hashed = present_.hashed();
+      for (std::uint32_t t = 1; t < terms && !overflow_; ++t) {
+        for (std::uint32_t bits = t ^ (t - 1); bits != 0; bits &= bits - 1) {
+          const unsigned v = px[static_cast<unsigned>(std::countr_zero(bits))];
+          hold.flip(v);
+          if (hashed) key ^= Word<W>::flip_key(v);
+        }
+        if (add(hold, key)) {
+          added = true;
+          alloc_point(kGrowExpanded);
+        }
+      }
+      if (remembered && !added && !overflow_) memo_.insert(base, xmask);
     }
     return finish();
   }
 
  private:
-  bool add(const Word<W>& t) {
+  std::uint64_t key_of(const Word<W>& t) const { return present_.hashed() ? t.key() : 0; }
+
+  // Adds candidate minterm `t` (`key` = key_of(t)); true when it was new.
+  bool add(const Word<W>& t, std::uint64_t key) {
     sample_memory();  // every candidate minterm is a membership test
-    // One probe: the position of its first copy, which is m_ when it is new.
-    if (index_.insert(t, static_cast<std::int32_t>(m_)) != static_cast<std::int32_t>(m_)) return false;
+    if (!present_.insert(t, key)) return false;
     if (m_ >= kMaxTerms) {  // the limit message follows the list; nothing more is stored
       overflow_ = true;
       return false;
@@ -205,7 +308,8 @@ class Pass {
   std::uint32_t mlast_;
   std::uint32_t m_;
   bool overflow_ = false;
-  TermIndex<W> index_;
+  Presence<W> present_;
+  CubeMemo<W> memo_;
 };
 
 }  // namespace

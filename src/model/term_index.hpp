@@ -105,6 +105,32 @@ class TermIndex {
     }
   }
 
+  /// Records `t` unless it is already stored, given `key` = t.key() (unused
+  /// by the table over all terms); true when it was new. Positions are not
+  /// kept apart: for indexes that only answer whether a term is present.
+  bool insert_new(const Word<W>& t, std::uint64_t key) {
+    if (dense_) {
+      std::int32_t& slot = table_[t.w[0]];
+      if (slot >= 0) return false;
+      slot = 0;
+      ++size_;
+      return true;
+    }
+    if ((size_ + 1) * 2 > table_.size()) grow();
+    const std::size_t mask = table_.size() - 1;
+    const std::uint64_t h = mix_key(key);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      if (table_[i] < 0) {
+        add_to_filter(h);
+        table_[i] = 0;
+        keys_[i] = t;
+        ++size_;
+        return true;
+      }
+      if (keys_[i] == t) return false;
+    }
+  }
+
   std::size_t size() const { return size_; }
   /// Whether keys are used at all (false for the table over all terms).
   bool hashed() const { return !dense_; }
