@@ -1,0 +1,168 @@
+// \brief Disjoint sharp and complement of cube lists held as bit masks.
+#include "model/cube_list.hpp"
+
+#include <bit>
+#include <stdexcept>
+
+namespace brevot {
+
+void CubeList::push_raw(const std::uint64_t* care, const std::uint64_t* value) {
+  data_.insert(data_.end(), care, care + words_);
+  data_.insert(data_.end(), value, value + words_);
+}
+
+void CubeList::push(std::string_view text) {
+  if (text.size() != width_) throw std::invalid_argument("cube width differs from the list's");
+  std::vector<std::uint64_t> c(2 * words_, 0);
+  for (unsigned p = 0; p < width_; ++p) {
+    const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+    switch (text[p]) {
+      case '1':
+        c[words_ + p / 64] |= bit;
+        [[fallthrough]];
+      case '0':
+        c[p / 64] |= bit;
+        break;
+      case '-':
+      case 'X':
+        break;
+      default:
+        throw std::invalid_argument("cube character is not 0, 1, - or X");
+    }
+  }
+  push_raw(c.data(), c.data() + words_);
+}
+
+void CubeList::push_universe() { data_.insert(data_.end(), 2 * words_, 0); }
+
+std::string CubeList::text(std::size_t i, char free) const {
+  std::string s(width_, free);
+  const std::uint64_t* c = care(i);
+  const std::uint64_t* v = value(i);
+  for (unsigned p = 0; p < width_; ++p) {
+    const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+    if (c[p / 64] & bit) s[p] = (v[p / 64] & bit) ? '1' : '0';
+  }
+  return s;
+}
+
+void CubeList::append(const CubeList& other) {
+  if (other.width_ != width_) throw std::invalid_argument("cube lists of different widths");
+  data_.insert(data_.end(), other.data_.begin(), other.data_.end());
+}
+
+namespace {
+
+// A cube being cut: its fixed positions and their values.
+struct Work {
+  std::vector<std::uint64_t> care, value;
+};
+
+bool intersects(const std::uint64_t* ac, const std::uint64_t* av, const std::uint64_t* bc,
+                const std::uint64_t* bv, std::size_t words) {
+  for (std::size_t w = 0; w < words; ++w)
+    if (ac[w] & bc[w] & (av[w] ^ bv[w])) return false;
+  return true;
+}
+
+// Appends to `out` the disjoint pieces of cube (ac, av) outside cube (bc, bv).
+void sharp_cube(const std::uint64_t* ac, const std::uint64_t* av, const std::uint64_t* bc,
+                const std::uint64_t* bv, std::size_t words, std::vector<std::uint64_t>& out) {
+  if (!intersects(ac, av, bc, bv, words)) {
+    out.insert(out.end(), ac, ac + words);
+    out.insert(out.end(), av, av + words);
+    return;
+  }
+  // Each position fixed in b and free in a gives one piece: that position
+  // opposite to b, the earlier ones of this kind as in b.
+  std::vector<std::uint64_t> care(ac, ac + words), value(av, av + words);
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t open = bc[w] & ~ac[w];
+    while (open) {
+      const std::uint64_t bit = open & (~open + 1);
+      open &= open - 1;
+      care[w] |= bit;
+      value[w] = (value[w] & ~bit) | (~bv[w] & bit);
+      out.insert(out.end(), care.begin(), care.end());
+      out.insert(out.end(), value.begin(), value.end());
+      value[w] = (value[w] & ~bit) | (bv[w] & bit);
+    }
+  }
+}
+
+}  // namespace
+
+CubeList sharp(const CubeList& f, const CubeList& g) {
+  if (f.width_ != g.width_) throw std::invalid_argument("cube lists of different widths");
+  const std::size_t words = f.words_;
+  CubeList result(f.width_);
+  std::vector<std::uint64_t> pieces, next;
+  std::vector<std::size_t> hits;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    hits.clear();
+    for (std::size_t k = 0; k < g.size(); ++k)
+      if (intersects(f.care(i), f.value(i), g.care(k), g.value(k), words)) hits.push_back(k);
+    pieces.assign(f.care(i), f.care(i) + 2 * words);
+    for (const std::size_t k : hits) {
+      next.clear();
+      for (std::size_t q = 0; q < pieces.size(); q += 2 * words)
+        sharp_cube(&pieces[q], &pieces[q + words], g.care(k), g.value(k), words, next);
+      pieces.swap(next);
+      if (pieces.empty()) break;
+    }
+    result.data_.insert(result.data_.end(), pieces.begin(), pieces.end());
+  }
+  return result;
+}
+
+CubeList complement(const CubeList& f) {
+  const std::size_t words = f.words_;
+  CubeList result(f.width_);
+  if (f.empty()) {
+    result.push_universe();
+    return result;
+  }
+  // The position fixed in the most cubes; none fixed in some cube means f is everything.
+  std::vector<unsigned> fixed(f.width_, 0);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    bool any = false;
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t c = f.care(i)[w];
+      any = any || c != 0;
+      while (c) {
+        ++fixed[w * 64 + static_cast<unsigned>(std::countr_zero(c))];
+        c &= c - 1;
+      }
+    }
+    if (!any) return result;
+  }
+  if (f.size() == 1) {
+    CubeList universe(f.width_);
+    universe.push_universe();
+    return sharp(universe, f);
+  }
+  unsigned split = 0;
+  for (unsigned p = 1; p < f.width_; ++p)
+    if (fixed[p] > fixed[split]) split = p;
+  const std::size_t w = split / 64;
+  const std::uint64_t bit = std::uint64_t{1} << (split % 64);
+  for (const int side : {0, 1}) {
+    // The cofactor of f on this side, the split position freed.
+    CubeList cofactor(f.width_);
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      if ((f.care(i)[w] & bit) && ((f.value(i)[w] & bit) != 0) != (side == 1)) continue;
+      cofactor.push_raw(f.care(i), f.value(i));
+      cofactor.data_[cofactor.data_.size() - 2 * words + w] &= ~bit;
+      cofactor.data_[cofactor.data_.size() - words + w] &= ~bit;
+    }
+    CubeList part = complement(cofactor);
+    for (std::size_t q = 0; q < part.data_.size(); q += 2 * words) {
+      part.data_[q + w] |= bit;
+      if (side == 1) part.data_[q + words + w] |= bit;
+    }
+    result.append(part);
+  }
+  return result;
+}
+
+}  // namespace brevot
