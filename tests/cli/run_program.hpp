@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace brevot::testing {
 
@@ -39,6 +40,8 @@ struct RunOptions {
   bool unprivileged = false;
   /// Extra environment variables, "NAME=value".
   const char* env = nullptr;
+  /// Command-line arguments after the program's name.
+  std::vector<std::string> args;
 };
 
 inline RunResult run_program(const std::string& dir, const std::string& input,
@@ -59,7 +62,10 @@ inline RunResult run_program(const std::string& dir, const std::string& input,
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(121);
     }
     if (options.env != nullptr) putenv(const_cast<char*>(options.env));
-    execl(BREVOT_BINARY, BREVOT_BINARY, static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(BREVOT_BINARY)};
+    for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(BREVOT_BINARY, argv.data());
     _exit(122);
   }
   close(in_fd[0]);

@@ -1,0 +1,313 @@
+// \brief The batch command line's work: reading sources, the thread pool over
+// outputs and the output formats.
+#include "cli/batch.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <thread>
+
+namespace brevot::batch {
+
+std::string Source::output_name(unsigned k) const {
+  if (k < pla.output_names.size()) return pla.output_names[k];
+  std::string s = "f";
+  return s += std::to_string(k);
+}
+
+std::string Source::label(unsigned k) const {
+  if (pla.outputs == 1 && pla.output_names.empty()) return name;
+  std::string s = name + " output " + std::to_string(k);
+  if (k < pla.output_names.size()) s += " (" + pla.output_names[k] + ")";
+  return s;
+}
+
+std::string Source::variable_name(unsigned v) const {
+  if (pla.input_names.size() == pla.inputs && v < pla.inputs) return pla.input_names[pla.inputs - 1 - v];
+  std::string s = "x";
+  return s += std::to_string(v);
+}
+
+Source read_source(const std::string& name, const std::string& text, const std::string& format) {
+  Source source;
+  source.name = name;
+  bool pla = format == "pla";
+  if (format == "auto") {
+    const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
+    pla = first != std::string::npos && (text[first] == '.' || text[first] == '#');
+  }
+  std::istringstream in(text);
+  if (pla) {
+    source.is_pla = true;
+    source.pla = read_pla(in, name);
+  } else {
+    Problem problem = read_problem_file(in, name);
+    problem.name = name;
+    source.pla.inputs = problem.n;
+    source.pla.outputs = 1;
+    source.pla.functions.push_back(std::move(problem));
+  }
+  for (unsigned k = 0; k < source.pla.outputs; ++k) source.selected.push_back(k);
+  return source;
+}
+
+namespace {
+
+void run_one(Outcome& o, Minimiser minimiser, Algorithm algorithm, const Params& params, bool verify) {
+  const Problem& problem = o.source->pla.functions[o.output];
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    Result result = minimiser(problem, algorithm, params);
+    o.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (verify) o.verification = brevot::verify(problem, result.cover);
+    o.result = std::move(result);
+  } catch (const Error& e) {
+    o.error = e.what();
+  } catch (const std::bad_alloc&) {
+    o.error = "out of memory";
+  } catch (const std::exception& e) {
+    o.error = e.what();
+  }
+}
+
+}  // namespace
+
+std::vector<Outcome> run(const std::vector<Source>& sources, Minimiser minimiser, Algorithm algorithm, const Params& params,
+                         bool verify, unsigned jobs, void (*progress)(std::size_t, std::size_t)) {
+  std::vector<Outcome> outcomes;
+  for (const Source& s : sources)
+    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, 0.0});
+
+  std::atomic<std::size_t> next{0};
+  std::size_t done = 0;
+  std::mutex mutex;
+  std::condition_variable changed;
+  auto work = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= outcomes.size()) return;
+      run_one(outcomes[i], minimiser, algorithm, params, verify);
+      const std::lock_guard<std::mutex> lock(mutex);
+      ++done;
+      changed.notify_one();
+    }
+  };
+  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(jobs, outcomes.size()));
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+  if (progress) {
+    std::unique_lock<std::mutex> lock(mutex);
+    std::size_t shown = static_cast<std::size_t>(-1);
+    while (done < outcomes.size()) {
+      if (done != shown) {
+        shown = done;
+        progress(done, outcomes.size());
+      }
+      changed.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    progress(done, outcomes.size());
+  }
+  for (std::thread& t : pool) t.join();
+  return outcomes;
+}
+
+namespace {
+
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string number(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", value);
+  return buf;
+}
+
+// The menu number of a heuristic, or the mode's name.
+std::string algorithm_label(Algorithm a) {
+  const auto list = heuristics();
+  for (std::size_t k = 0; k < list.size(); ++k)
+    if (list[k] == a) return std::to_string(k + 1);
+  return std::string(name(a));
+}
+
+std::string sop_line(const Outcome& o) {
+  const Source& s = *o.source;
+  std::string line = s.output_name(o.output) + " =";
+  const Cover& cover = o.result->cover;
+  if (cover.cubes.empty()) return line + " 0\n";
+  bool first = true;
+  for (const Cube& cube : cover.cubes) {
+    line += first ? " " : " + ";
+    first = false;
+    std::string product;
+    for (unsigned v = cube.width(); v-- > 0;) {
+      const char c = cube.at(v);
+      if (c == 'X') continue;
+      if (!product.empty()) product += '*';
+      product += s.variable_name(v);
+      if (c == '0') product += '\'';
+    }
+    line += product.empty() ? "1" : product;
+  }
+  return line + "\n";
+}
+
+void put_cubes(std::string& out, const std::vector<Cube>& cubes) {
+  for (const Cube& c : cubes) out += c.text() + "\n";
+}
+
+// The block the dialogue appends to its result file.
+std::string result_block(const Outcome& o) {
+  const Problem& p = o.source->pla.functions[o.output];
+  const Result& r = *o.result;
+  std::string out = "ON ARRAY\n--------\n";
+  put_cubes(out, p.on);
+  out += "\nDC ARRAY\n--------\n";
+  put_cubes(out, p.dc);
+  out += "\n\nMINIMUM COVER\n-------------\n";
+  put_cubes(out, r.cover.cubes);
+  out += "\n";
+  char report[512];
+  std::snprintf(report, sizeof report,
+                "Minterms generation time = %f seconds\n"
+                "Actual minimization time = %f seconds\n"
+                "Cube Count = %d\n"
+                "Runtime memory usage = %ld bytes\n\n"
+                "Results obtained running algorithm %s\n\n",
+                r.stats.generation_seconds, r.stats.minimisation_seconds,
+                static_cast<int>(r.cover.cubes.size()), static_cast<long>(r.stats.memory_bytes),
+                algorithm_label(r.algorithm).c_str());
+  return out + report + "\n==================================================\n";
+}
+
+std::string json_outcome(const Outcome& o) {
+  const Source& s = *o.source;
+  std::string j = "{\"file\": " + json_string(s.name) + ", \"output\": " + std::to_string(o.output) +
+                  ", \"name\": " + json_string(s.output_name(o.output)) +
+                  ", \"n\": " + std::to_string(s.pla.inputs);
+  if (!o.result) return j + ", \"error\": " + json_string(o.error) + "}";
+  const Result& r = *o.result;
+  const Cost cost = r.cover.cost();
+  j += ", \"heuristic\": " + json_string(std::string(name(r.algorithm))) + ", \"cubes\": [";
+  for (std::size_t i = 0; i < r.cover.cubes.size(); ++i)
+    j += (i ? ", " : "") + json_string(r.cover.cubes[i].text());
+  j += "], \"cube_count\": " + std::to_string(cost.cubes) + ", \"literals\": " + std::to_string(cost.literals) +
+       ", \"milliseconds\": " + number(o.milliseconds);
+  j += ", \"verified\": ";
+  j += !o.verification ? "null" : o.verification->ok ? "true" : "false";
+  j += ", \"lower_bound\": " + (r.lower_bound ? std::to_string(*r.lower_bound) : std::string("null"));
+  j += ", \"proven_minimal\": ";
+  j += r.proven_minimal ? "true" : "false";
+  j += ", \"runs\": [";
+  for (std::size_t i = 0; i < r.runs.size(); ++i) {
+    const HeuristicRun& run = r.runs[i];
+    j += std::string(i ? ", " : "") + "{\"heuristic\": " + json_string(std::string(name(run.algorithm))) +
+         ", \"cubes\": " + std::to_string(run.cost.cubes) + ", \"literals\": " +
+         std::to_string(run.cost.literals) + ", \"milliseconds\": " + number(run.seconds * 1000.0) + "}";
+  }
+  return j + "]}";
+}
+
+}  // namespace
+
+std::string format(const std::string& format, const std::vector<Source>& sources,
+                   const std::vector<Outcome>& outcomes) {
+  std::string out;
+  if (format == "json") {
+    out = "{\"version\": \"" + std::string(kVersion) + "\", \"outputs\": [";
+    for (std::size_t i = 0; i < outcomes.size(); ++i) out += (i ? ",\n  " : "\n  ") + json_outcome(outcomes[i]);
+    return out + (outcomes.empty() ? "]}\n" : "\n]}\n");
+  }
+  std::size_t covers = 0;
+  for (const Outcome& o : outcomes) covers += o.result ? 1 : 0;
+  if (format == "pla") {
+    // One PLA per source, of the outputs that have a cover.
+    for (const Source& s : sources) {
+      Pla header;
+      header.inputs = s.pla.inputs;
+      header.input_names = s.pla.input_names;
+      std::vector<Cover> list;
+      for (const Outcome& o : outcomes) {
+        if (o.source != &s || !o.result) continue;
+        list.push_back(o.result->cover);
+        if (!s.pla.output_names.empty()) header.output_names.push_back(s.output_name(o.output));
+      }
+      if (list.empty()) continue;
+      header.outputs = static_cast<unsigned>(list.size());
+      std::ostringstream text;
+      write_pla(text, header, list);
+      out += text.str();
+    }
+    return out;
+  }
+  for (const Outcome& o : outcomes) {
+    if (!o.result) continue;
+    if (format == "sop") {
+      out += sop_line(o);
+    } else if (format == "result") {
+      out += result_block(o);
+    } else {  // cubes
+      if (covers > 1) out += "# " + o.source->label(o.output) + "\n";
+      put_cubes(out, o.result->cover.cubes);
+    }
+  }
+  return out;
+}
+
+std::string stats_table(const std::vector<Outcome>& outcomes) {
+  std::string out;
+  char line[256];
+  for (const Outcome& o : outcomes) {
+    const Source& s = *o.source;
+    out += s.label(o.output);
+    if (!o.result) {
+      out += ": " + o.error + "\n";
+      continue;
+    }
+    const Result& r = *o.result;
+    std::snprintf(line, sizeof line, ": n = %u, %u ON and %u DC minterms\n", s.pla.inputs, r.stats.on_minterms,
+                  r.stats.dc_minterms);
+    out += line;
+    out += "  heuristic     cubes  literals  milliseconds\n";
+    auto row = [&](const std::string& label, const Cost& cost, double ms, bool kept) {
+      std::snprintf(line, sizeof line, "  %-9s %9zu %9zu %13.3f%s\n", label.c_str(), cost.cubes, cost.literals, ms,
+                    kept ? "  kept" : "");
+      out += line;
+    };
+    for (const HeuristicRun& run : r.runs)
+      row(std::string(name(run.algorithm)), run.cost, run.seconds * 1000.0, run.algorithm == r.algorithm);
+    // The cover handed out, with the wall time of the whole run.
+    row(r.runs.empty() ? std::string(name(r.algorithm)) : "cover", r.cover.cost(), o.milliseconds, false);
+    if (r.lower_bound) {
+      std::snprintf(line, sizeof line, "  lower bound %zu cubes%s\n", *r.lower_bound,
+                    r.proven_minimal ? ", cover proven minimal" : "");
+      out += line;
+    }
+  }
+  return out;
+}
+
+}  // namespace brevot::batch

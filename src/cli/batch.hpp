@@ -1,0 +1,75 @@
+// \brief The batch command line's work: input files read into functions, one
+// run per output on a pool of threads, and the output formats.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brevot/brevot.hpp"
+#include "cli/command_line.hpp"
+
+namespace brevot::batch {
+
+/// Everything the command line asks for.
+struct Options {
+  std::vector<std::string> files;         ///< "-" is standard input
+  std::string input_format = "auto";      ///< auto, dat or pla
+  std::optional<unsigned> output;         ///< one output (0-based) instead of all
+  unsigned jobs = 1;                      ///< threads running outputs
+  std::string algorithm = "all";          ///< as parse_algorithm takes it
+  bool stats = false;                     ///< the side-by-side table on standard error
+  bool verify = false;                    ///< check every cover minterm by minterm
+  std::string format = "pla";             ///< pla, cubes, sop, json or result
+  std::string output_file;                ///< empty: standard output
+  double time_limit_seconds = 60.0;       ///< for exact mode
+};
+
+/// One input file: a PLA, or a problem file seen as a PLA of one output.
+struct Source {
+  std::string name;
+  bool is_pla = false;
+  Pla pla;
+  /// The outputs to run, in order.
+  std::vector<unsigned> selected;
+
+  /// The output's name: from `.ob`, otherwise "f" followed by its number.
+  std::string output_name(unsigned k) const;
+  /// How messages and headings name output `k`: "NAME", or "NAME output K"
+  /// with the `.ob` name in parentheses when there is one.
+  std::string label(unsigned k) const;
+  /// Variable `v`'s name: from `.ilb` (PLA input n - 1 - v), otherwise "x" followed by `v`.
+  std::string variable_name(unsigned v) const;
+};
+
+/// One output's run.
+struct Outcome {
+  const Source* source = nullptr;
+  unsigned output = 0;
+  std::optional<Result> result;        ///< empty when the run failed
+  std::string error;                   ///< why it failed
+  std::optional<Verification> verification;
+  double milliseconds = 0.0;           ///< wall time of the minimisation
+};
+
+/// Reads `text` (the whole content of `name`) as a PLA or a problem file:
+/// `format` "pla" or "dat" forces one, "auto" looks at the first character
+/// that is not blank (a PLA starts with '.' or '#'). Throws `Error`.
+Source read_source(const std::string& name, const std::string& text, const std::string& format);
+
+/// Runs `minimiser` on every selected output of `sources` with `jobs` threads; the
+/// outcomes come in source order, then output order, whatever `jobs` is.
+/// `progress` (may be empty) is called from the calling thread with
+/// (done, total) while the work goes on.
+std::vector<Outcome> run(const std::vector<Source>& sources, Minimiser minimiser, Algorithm algorithm, const Params& params,
+                         bool verify, unsigned jobs, void (*progress)(std::size_t, std::size_t));
+
+/// The requested output format of the outcomes that have a cover.
+std::string format(const std::string& format, const std::vector<Source>& sources,
+                   const std::vector<Outcome>& outcomes);
+
+/// The `--stats` table: per output, one row per heuristic that ran.
+std::string stats_table(const std::vector<Outcome>& outcomes);
+
+}  // namespace brevot::batch

@@ -1,0 +1,225 @@
+// \brief The batch command line: options (CLI11), input files, the runs over
+// every output, and the output written whole to standard output or a file.
+#include "cli/command_line.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "cli/batch.hpp"
+
+namespace brevot {
+
+namespace {
+
+constexpr const char* kExamples = R"(Examples:
+  brevot circuit.pla                      every output, best of the eight heuristics, as a PLA
+  brevot -a C --format cubes problem.dat  heuristic C on a problem file, one cube per line
+  brevot --output 2 --format sop x.pla    output 2 only, as a sum of products
+  brevot -j 1 --stats --verify x.pla      one thread, the heuristics side by side, covers checked
+  cat x.pla | brevot --format json -      standard input, JSON
+  brevot -o min.pla x.pla                 written whole to min.pla
+
+Exit status: 0 success, 1 an input or output error, 2 a usage error, 3 a failed verification.
+Without arguments the program starts its dialogue.)";
+
+void message(const std::string& text) { std::cerr << "brevot: " << text << '\n'; }
+
+// The whole content of `name` ("-": standard input); false with a message when it cannot be read.
+bool slurp(const std::string& name, std::string& text) {
+  if (name == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) {
+      message("cannot read standard input");
+      return false;
+    }
+    return true;
+  }
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    message(name + ": is a directory");
+    return false;
+  }
+  std::ifstream in(name, std::ios::in | std::ios::binary);
+  if (!in) {
+    message(name + ": cannot open: " + std::strerror(errno));
+    return false;
+  }
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) {
+    message(name + ": cannot read");
+    return false;
+  }
+  text = buffer.str();
+  return true;
+}
+
+// Writes `text` to `path` through a temporary file in the same folder renamed into place.
+bool write_whole(const std::string& path, const std::string& text) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    message(path + ": cannot write: " + std::strerror(errno));
+    return false;
+  }
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t k = ::write(fd, text.data() + written, text.size() - written);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    written += static_cast<std::size_t>(k);
+  }
+  const int saved = errno;
+  const bool ok = written == text.size() && ::fchmod(fd, 0644) == 0;
+  if (::close(fd) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    message(path + ": cannot write: " + std::strerror(ok ? errno : saved));
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void show_progress(std::size_t done, std::size_t total) {
+  std::fprintf(stderr, "\rbrevot: %zu of %zu outputs", done, total);
+  if (done == total) std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int command_line(int argc, char** argv, Minimiser minimiser) {
+  batch::Options opt;
+  const unsigned cores = std::thread::hardware_concurrency();
+  opt.jobs = cores == 0 ? 1 : cores;
+
+  CLI::App app("Two-level minimisation of Boolean functions given as PLAs or problem files.", "brevot");
+  app.footer(kExamples);
+  app.set_version_flag("--version", std::string("brevot ") + kVersion);
+  app.add_option("FILE", opt.files, "Input files, a PLA or a problem file each; - reads standard input")
+      ->required();
+  app.add_option("--input-format", opt.input_format, "Read every input as this format (default: by content)")
+      ->check(CLI::IsMember({"dat", "pla"}));
+  app.add_option("--output", opt.output, "Minimise only output K (0 = the first)");
+  app.add_option("-j,--jobs", opt.jobs, "Outputs minimised at once (default: the machine's cores)")
+      ->check(CLI::Range(1u, 1024u));
+  app.add_option("-a,--algorithm", opt.algorithm,
+                 "A..H or 1..8 (one heuristic), all (the eight, smallest cover kept), best, exact")
+      ->check([](const std::string& s) {
+        return parse_algorithm(s) ? std::string() : "not A..H, 1..8, all, best or exact: " + s;
+      });
+  app.add_flag("--stats", opt.stats, "A table of every heuristic's cubes, literals and time on standard error");
+  app.add_option("--format", opt.format, "Output format: pla, cubes, sop, json or result (default: pla)")
+      ->check(CLI::IsMember({"pla", "cubes", "sop", "json", "result"}));
+  app.add_option("-o,--output-file", opt.output_file, "Write to FILE (whole, when done) instead of standard output");
+  app.add_flag("--verify", opt.verify, "Check ON <= cover <= ON + DC for every output (exit status 3 if not)");
+  app.add_option("--time-limit", opt.time_limit_seconds, "Seconds for exact mode (default: 60)")
+      ->check(CLI::PositiveNumber);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    std::cout << e.what() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    message(e.what());
+    std::cerr << "Run 'brevot --help' for the options.\n";
+    return 2;
+  }
+
+  const Algorithm algorithm = *parse_algorithm(opt.algorithm);
+  Params params;
+  params.time_limit_seconds = opt.time_limit_seconds;
+
+  bool input_error = false;
+  bool usage_error = false;
+  std::vector<batch::Source> sources;
+  sources.reserve(opt.files.size());
+  for (const std::string& file : opt.files) {
+    const std::string name = file == "-" ? "(standard input)" : file;
+    std::string text;
+    if (!slurp(file, text)) {
+      input_error = true;
+      continue;
+    }
+    try {
+      batch::Source source = batch::read_source(name, text, opt.input_format);
+      if (opt.output) {
+        if (*opt.output >= source.pla.outputs) {
+          message(name + ": --output " + std::to_string(*opt.output) + ", but it has " +
+                  std::to_string(source.pla.outputs) + (source.pla.outputs == 1 ? " output" : " outputs"));
+          usage_error = true;
+          continue;
+        }
+        source.selected.assign(1, *opt.output);
+      }
+      sources.push_back(std::move(source));
+    } catch (const Error& e) {
+      message(e.what());
+      input_error = true;
+    } catch (const std::bad_alloc&) {
+      message(name + ": out of memory");
+      input_error = true;
+    }
+  }
+
+  std::size_t total = 0;
+  for (const batch::Source& s : sources) total += s.selected.size();
+  const bool progress = total >= 8 && isatty(STDERR_FILENO);
+  const std::vector<batch::Outcome> outcomes =
+      batch::run(sources, minimiser, algorithm, params, opt.verify, opt.jobs, progress ? show_progress : nullptr);
+
+  bool failed_check = false;
+  std::size_t covers = 0, checked = 0;
+  for (const batch::Outcome& o : outcomes) {
+    if (!o.result) {
+      message(o.source->label(o.output) + ": " + o.error);
+      input_error = true;
+      continue;
+    }
+    ++covers;
+    if (o.verification) {
+      ++checked;
+      if (!o.verification->ok) {
+        message(o.source->label(o.output) +
+                ": verification failed: " + o.verification->fault);
+        failed_check = true;
+      }
+    }
+  }
+  if (opt.stats) std::cerr << batch::stats_table(outcomes);
+  if (opt.verify && !failed_check && checked > 0) message("verified " + std::to_string(checked) + " covers");
+
+  const std::string text = batch::format(opt.format, sources, outcomes);
+  if (!opt.output_file.empty()) {
+    // A run that produced nothing leaves an existing file alone.
+    if (covers > 0 || (!input_error && !usage_error)) {
+      if (!write_whole(opt.output_file, text)) input_error = true;
+    }
+  } else {
+    std::cout << text << std::flush;
+    if (!std::cout) {
+      message("cannot write standard output");
+      input_error = true;
+    }
+  }
+  if (usage_error) return 2;
+  if (failed_check) return 3;
+  return input_error ? 1 : 0;
+}
+
+}  // namespace brevot

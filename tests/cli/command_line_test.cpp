@@ -1,0 +1,197 @@
+// \brief The batch command line as a user runs it: a table of cases
+// (arguments, standard input, files) with the expected standard output,
+// standard error, exit status and files; a failed verification through a
+// faulty minimiser; the benchmark functions against the problem files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "brevot/brevot.hpp"
+#include "cli/command_line.hpp"
+#include "cli/run_program.hpp"
+#include "support/temp_dir.hpp"
+
+namespace brevot {
+namespace {
+
+using testing::RunOptions;
+using testing::TempDir;
+
+// Two outputs over a, b, c. f: ON 100 (110 is DC) -> 1-0; g: ON 001, 011 -> 0-1.
+constexpr const char* kTwo = "# two outputs\n.i 3\n.o 2\n.ilb a b c\n.ob f g\n.p 4\n1-0 10\n11- --\n0-1 01\n001 ~1\n.e\n";
+constexpr const char* kTwoMinimised = ".i 3\n.o 2\n.ilb a b c\n.ob f g\n.type f\n.p 2\n1-0 10\n0-1 01\n.e\n";
+// The same f as a problem file.
+constexpr const char* kDat = "3\n1\n100\n2\n110\n111\n";
+
+// Output 0 has 65536 ON minterms, over the limit; output 1 is small.
+const std::string kBig = ".i 17\n.o 2\n0---------------- 10\n11111111111111111 01\n.e\n";
+
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  std::string in;                        // standard input
+  int status;
+  std::string out;                       // exact standard output, unless `out_has` is set
+  std::vector<std::string> out_has;      // pieces standard output contains
+  std::vector<std::string> err_has;      // pieces standard error contains; none: it is empty
+  std::map<std::string, std::string> files_after;
+};
+
+TEST(CommandLine, Cases) {
+  const std::vector<Case> cases = {
+      {"PLA in, PLA out", {"two.pla"}, "", 0, kTwoMinimised, {}, {}, {}},
+      {"one heuristic, each letter or number", {"-a", "c", "two.pla"}, "", 0, kTwoMinimised, {}, {}, {}},
+      {"sum of products in the .ilb names", {"--format", "sop", "two.pla"}, "", 0, "f = a*c'\ng = a'*c\n", {}, {}, {}},
+      {"sum of products, default names", {"--format", "sop", "f.dat"}, "", 0, "f0 = x2*x0'\n", {}, {}, {}},
+      {"one output as cubes", {"--output", "1", "--format", "cubes", "two.pla"}, "", 0, "0X1\n", {}, {}, {}},
+      {"cubes of several outputs are headed", {"--format", "cubes", "two.pla"}, "", 0,
+       "# two.pla output 0 (f)\n1X0\n# two.pla output 1 (g)\n0X1\n", {}, {}, {}},
+      {"problem file on standard input", {"-a", "3", "--format", "cubes", "-"}, kDat, 0, "1X0\n", {}, {}, {}},
+      {"PLA on standard input", {"--output", "0", "-"}, kTwo, 0,
+       ".i 3\n.o 1\n.ilb a b c\n.ob f\n.type f\n.p 1\n1-0 1\n.e\n", {}, {}, {}},
+      {"a problem file as a PLA", {"-a", "all", "f.dat"}, "", 0, ".i 3\n.o 1\n.type f\n.p 1\n1-0 1\n.e\n", {}, {}, {}},
+      {"json with verification", {"--format", "json", "--verify", "-j", "2", "two.pla"}, "", 0, "",
+       {"\"file\": \"two.pla\", \"output\": 1, \"name\": \"g\", \"n\": 3", "\"cubes\": [\"0X1\"], \"cube_count\": 1, \"literals\": 2",
+        "\"verified\": true", "\"runs\": [{\"heuristic\": \"A\""},
+       {"verified 2 covers"}, {}},
+      {"stats table on standard error", {"--stats", "--output", "0", "two.pla"}, "", 0, "", {".p 1\n"},
+       {"two.pla output 0 (f): n = 3, 1 ON and 2 DC minterms", "heuristic     cubes  literals  milliseconds", "cover"}, {}},
+      {"result block", {"--format", "result", "-a", "B", "f.dat"}, "", 0, "",
+       {"ON ARRAY\n--------\n100\n\nDC ARRAY\n--------\n110\n111\n\n\nMINIMUM COVER\n-------------\n1X0\n\n",
+        "Cube Count = 1\n", "Results obtained running algorithm 2\n\n\n=================================================="},
+       {}, {}},
+      {"-o writes the file, nothing on standard output", {"-o", "out.pla", "two.pla"}, "", 0, "", {}, {},
+       {{"out.pla", kTwoMinimised}}},
+      {"forced format that does not fit", {"--input-format", "pla", "f.dat"}, "", 1, "", {}, {"brevot: f.dat, line 1: a row before .i"}, {}},
+      {"a missing file; the others still run", {"missing.pla", "two.pla"}, "", 1, kTwoMinimised, {},
+       {"brevot: missing.pla: cannot open"}, {}},
+      {"a directory", {"."}, "", 1, "", {}, {"brevot: .: is a directory"}, {}},
+      {"malformed PLA", {"bad.pla"}, "", 1, "", {}, {"brevot: bad.pla, line 3: input 2 is 'x', not 0, 1 or -"}, {}},
+      {"malformed problem file", {"bad.dat"}, "", 1, "", {}, {"bad.dat"}, {}},
+      {"an output over the limits is named, the other finishes", {"big.pla"}, "", 1,
+       ".i 17\n.o 1\n.type f\n.p 1\n11111111111111111 1\n.e\n", {}, {"brevot: big.pla output 0: "}, {}},
+      {"nothing produced leaves -o alone", {"-o", "keep.txt", "bad.pla"}, "", 1, "", {}, {"bad.pla, line 3"},
+       {{"keep.txt", "old\n"}}},
+      {"--output past the last output", {"--output", "2", "two.pla"}, "", 2, "", {}, {"two.pla: --output 2, but it has 2 outputs"}, {}},
+      {"unknown heuristic", {"-a", "Z", "two.pla"}, "", 2, "", {}, {"not A..H, 1..8, all, best or exact: Z", "--help"}, {}},
+      {"unknown format", {"--format", "xml", "two.pla"}, "", 2, "", {}, {"xml"}, {}},
+      {"unknown option", {"--frobnicate", "two.pla"}, "", 2, "", {}, {"frobnicate"}, {}},
+      {"no input file", {"--stats"}, "", 2, "", {}, {"FILE is required"}, {}},
+      {"jobs must be positive", {"-j", "0", "two.pla"}, "", 2, "", {}, {"jobs"}, {}},
+      {"help", {"--help"}, "", 0, "", {"Usage:", "--input-format", "--verify", "Examples:", "Exit status: 0 success"}, {}, {}},
+      {"version", {"--version"}, "", 0, std::string("brevot ") + kVersion + "\n", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("two.pla", kTwo);
+    dir.write("f.dat", kDat);
+    dir.write("bad.pla", ".i 3\n.o 1\n1x0 1\n");
+    dir.write("bad.dat", "3\n1\n1Q0\n0\n");
+    dir.write("big.pla", kBig);
+    dir.write("keep.txt", "old\n");
+    RunOptions options;
+    options.args = c.args;
+    const testing::RunResult r = testing::run_program(dir.path.string(), c.in, options);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    if (c.out_has.empty()) {
+      EXPECT_EQ(r.out, c.out) << c.what;
+    }
+    for (const std::string& piece : c.out_has) EXPECT_NE(r.out.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << r.out;
+    if (c.err_has.empty()) {
+      EXPECT_EQ(r.err, "") << c.what;
+    }
+    for (const std::string& piece : c.err_has) EXPECT_NE(r.err.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << r.err;
+    for (const auto& [name, content] : c.files_after) EXPECT_EQ(dir.read(name), content) << c.what << ": " << name;
+    // Nothing but the named files: no temporary file is left behind.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
+    EXPECT_EQ(entries, 6u + (c.files_after.count("out.pla") ? 1 : 0)) << c.what;
+  }
+}
+
+// A minimiser that drops the last cube: the check must fail with status 3.
+Result drop_last_cube(const Problem& problem, Algorithm algorithm, const Params& params) {
+  Result r = minimise(problem, algorithm, params);
+  if (!r.cover.cubes.empty()) r.cover.cubes.pop_back();
+  return r;
+}
+
+TEST(CommandLine, FailedVerificationIsStatusThree) {
+  TempDir dir;
+  dir.write("two.pla", kTwo);
+  const std::string in = (dir.path / "two.pla").string();
+  const std::string out = (dir.path / "out.pla").string();
+  std::vector<std::string> args = {"brevot", "--verify", "-o", out, in};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  EXPECT_EQ(command_line(static_cast<int>(argv.size()), argv.data(), drop_last_cube), 3);
+  // Without the check the same run succeeds.
+  args.erase(args.begin() + 1);
+  argv.clear();
+  for (std::string& a : args) argv.push_back(a.data());
+  EXPECT_EQ(command_line(static_cast<int>(argv.size()), argv.data(), drop_last_cube), 0);
+}
+
+std::string shared(const std::string& rel) { return std::string(BREVOT_SHARED_DIR) + "/bench/" + rel; }
+
+// For every single-output benchmark PLA, each heuristic on the command line
+// gives the cover that the library gives for the same problem file.
+TEST(CommandLine, BenchmarkPlasGiveTheProblemFilesCovers) {
+  if (!std::filesystem::is_directory(shared("pla1"))) GTEST_SKIP() << "no benchmark folder " << shared("pla1");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(shared("pla1")))
+    names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+  for (const Algorithm algorithm : heuristics()) {
+    RunOptions options;
+    options.timeout = 600;
+    options.args = {"-a", std::string(name(algorithm)), "--format", "cubes", "--verify"};
+    for (const std::string& n : names) options.args.push_back(shared("pla1/" + n + ".pla"));
+    const testing::RunResult r = testing::run_program(".", "", options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("verified " + std::to_string(names.size()) + " covers"), std::string::npos) << r.err;
+    std::string expected;
+    for (const std::string& n : names) {
+      const Result want = minimise(read_problem_file(shared("problems/" + n + ".dat")), algorithm);
+      expected += "# " + shared("pla1/" + n + ".pla") + "\n";
+      for (const Cube& c : want.cover.cubes) expected += c.text() + "\n";
+    }
+    EXPECT_EQ(r.out, expected) << name(algorithm);
+  }
+}
+
+// A multi-output PLA end to end: every output verified, the same output with one thread or two.
+TEST(CommandLine, MultiOutputPlaIsTheSameForAnyNumberOfThreads) {
+  const std::string pla = shared("pla/misex1.pla");
+  if (!std::filesystem::exists(pla)) GTEST_SKIP() << "no benchmark file " << pla;
+  std::string outs[2];
+  for (int jobs = 1; jobs <= 2; ++jobs) {
+    RunOptions options;
+    options.args = {"-j", std::to_string(jobs), "--verify", pla};
+    const testing::RunResult r = testing::run_program(".", "", options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "brevot: verified 7 covers\n");
+    outs[jobs - 1] = r.out;
+  }
+  EXPECT_EQ(outs[0], outs[1]);
+  EXPECT_NE(outs[0].find(".ob dmnst3B dmnst2B dmnst1B dmnst0B adctlp2B adctlp1B adctlp0B\n"), std::string::npos);
+  // The PLA written reads back as covers of the original outputs.
+  std::istringstream back_text(outs[0]);
+  const Pla back = read_pla(back_text, "back");
+  std::ifstream original_text(pla);
+  const Pla original = read_pla(original_text, pla);
+  ASSERT_EQ(back.outputs, original.outputs);
+  for (unsigned k = 0; k < back.outputs; ++k) {
+    Cover cover{back.inputs, back.functions[k].on};
+    EXPECT_TRUE(verify(original.functions[k], cover).ok) << k;
+  }
+}
+
+}  // namespace
+}  // namespace brevot
