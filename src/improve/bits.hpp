@@ -69,7 +69,11 @@ struct Bits {
       for (std::uint64_t x = w[i]; x; x &= x - 1) f(static_cast<unsigned>(i * 64 + std::countr_zero(x)));
     }
   }
-  bool operator==(const Bits& o) const = default;
+  bool operator==(const Bits& o) const {
+    std::uint64_t diff = 0;
+    for (int i = 0; i < W; ++i) diff |= w[i] ^ o.w[i];
+    return diff == 0;
+  }
   bool operator<(const Bits& o) const {
     for (int i = W - 1; i >= 0; --i) {
       if (w[i] != o.w[i]) return w[i] < o.w[i];
@@ -109,7 +113,7 @@ struct Cb {
     r.val.flip(v);
     return r;
   }
-  bool operator==(const Cb& o) const = default;
+  bool operator==(const Cb& o) const { return val == o.val && fr == o.fr; }
   bool operator<(const Cb& o) const { return fr == o.fr ? val < o.val : fr < o.fr; }
 };
 

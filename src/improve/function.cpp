@@ -73,6 +73,11 @@ Function<W>::Function(const Problem& problem, const Space& space) : space_(&spac
   add_all(problem.on);
   on_ = static_cast<std::uint32_t>(pts_.size());
   add_all(problem.dc);
+  // Up to 20 variables, a direct table is faster than probing.
+  if (W == 1 && n_ <= 20) {
+    dense_.assign(std::size_t{1} << n_, -1);
+    for (std::uint32_t i = 0; i < pts_.size(); ++i) dense_[pts_[i].w[0]] = static_cast<std::int32_t>(i);
+  }
 }
 
 template <int W>

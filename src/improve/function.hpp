@@ -50,7 +50,12 @@ class Function {
   const Bits<W>& minterm(std::uint32_t i) const { return pts_[i]; }
 
   /// Index of `m`, or -1 when it is neither ON nor DC.
-  std::int32_t find(const Bits<W>& m) const { return find(m, key(m)); }
+  std::int32_t find(const Bits<W>& m) const {
+    if constexpr (W == 1) {
+      if (!dense_.empty()) return dense_[m.w[0]];
+    }
+    return find(m, key(m));
+  }
 
   /// Calls f(index or -1) for every minterm of `c` until f returns false;
   /// false when stopped early.
@@ -94,6 +99,9 @@ class Function {
     return h;
   }
   std::int32_t find(const Bits<W>& m, std::uint64_t h) const {
+    if constexpr (W == 1) {
+      if (!dense_.empty()) return dense_[m.w[0]];
+    }
     for (std::uint64_t s = h & mask_;; s = (s + 1) & mask_) {
       std::uint32_t e = slots_[s];
       if (e == 0) return -1;
@@ -108,6 +116,7 @@ class Function {
   std::vector<Bits<W>> pts_;
   std::vector<std::uint64_t> rk_;
   std::vector<std::uint32_t> slots_;
+  std::vector<std::int32_t> dense_;  ///< for few variables: the index of every minterm, or -1
   std::uint64_t mask_ = 0;
 };
 

@@ -36,7 +36,9 @@ std::vector<std::uint32_t> incompatible_minterms(const Function<W>& f) {
   for (std::uint32_t i : order) {
     bool clash = false;
     int k = dirs[i].count();
-    if (k <= 10 || (std::size_t{1} << k) <= chosen.size()) {
+    // Look up the minterms within reach when there are fewer of them than
+    // chosen minterms to compare with.
+    if (k < 20 && (std::size_t{16} << k) <= chosen.size()) {
       f.walk(Cb<W>{minus(f.minterm(i), dirs[i]), dirs[i]}, [&](std::int32_t j) {
         if (j >= 0 && in[j] && compatible(i, static_cast<std::uint32_t>(j))) clash = true;
         return !clash;

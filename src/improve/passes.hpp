@@ -67,58 +67,114 @@ class Improver {
     return r;
   }
 
-  /// Raises the literals of `c` one at a time, those that bring it towards
-  /// most other cubes first, until it is prime.
+  /// Raises literals of `c` (among `cand`) until it is prime, each time
+  /// the one that leaves the most others raisable: a large prime.
   Cb<W> make_prime(Cb<W> c, Bits<W> cand) const {
-    unsigned order[W * 64];
-    unsigned k = 0;
-    cand = minus(cand, c.fr);
-    cand.each([&](unsigned v) { order[k++] = v; });
-    std::stable_sort(order, order + k, [&](unsigned a, unsigned b) { return toward(c, a) > toward(c, b); });
-    for (unsigned i = 0; i < k; ++i) {
-      unsigned v = order[i];
-      if (f_.implicant_half(c, v)) c = c.raised(v);
+    Bits<W> open;
+    minus(cand, c.fr).each([&](unsigned v) {
+      if (f_.implicant_half(c, v)) open.set(v);
+    });
+    while (!open.none()) {
+      unsigned pick = 0;
+      int most = -1;
+      open.each([&](unsigned v) {
+        Cb<W> t = c.raised(v);
+        int left = 0;
+        minus(open, t.fr).each([&](unsigned u) { left += f_.implicant_half(t, u); });
+        if (left > most) {
+          most = left;
+          pick = v;
+        }
+      });
+      c = c.raised(pick);
+      Bits<W> next;
+      minus(open, c.fr).each([&](unsigned u) {
+        if (f_.implicant_half(c, u)) next.set(u);
+      });
+      open = next;
     }
     return c;
   }
 
   CbList<W> expand(CbList<W> f) {
-    count_columns(f);
     const std::size_t m = f.size();
     std::vector<std::uint32_t> order(m);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return f[a].free_count() > f[b].free_count(); });
-    std::vector<char> gone(m, 0), done(m, 0);
-    std::vector<std::pair<int, std::uint32_t>> cand;
+    // The cubes not yet expanded nor covered, and where each sits in that list.
+    std::vector<std::uint32_t> pending(order), slot(m);
+    for (std::uint32_t k = 0; k < m; ++k) slot[pending[k]] = k;
+    std::vector<char> gone(m, 0);
+    auto drop = [&](std::uint32_t d) {
+      std::uint32_t k = slot[d];
+      std::uint32_t last = pending.back();
+      pending[k] = last;
+      slot[last] = k;
+      pending.pop_back();
+    };
+    std::vector<std::uint32_t> feasible, reach;
+    unsigned score[W * 64];
     for (std::uint32_t j : order) {
       if (gone[j]) continue;
+      drop(j);
       Cb<W> c = f[j];
-      Bits<W> r = raisable(c);
-      // Grow towards the cubes that need the fewest raised literals.
-      cand.clear();
-      for (std::uint32_t d = 0; d < m; ++d) {
-        if (d == j || gone[d] || done[d]) continue;
-        Bits<W> extra = minus(supercube(c, f[d]).fr, c.fr);
-        if (extra.subset_of(r)) cand.push_back({extra.count(), d});
+      const Bits<W> r = raisable(c);
+      const Bits<W> keep_fixed = minus(minus(all_, c.fr), r);
+      // The cubes that c can grow to cover: raise first the literal that
+      // most of them need, until none is left. A cube that cannot be
+      // covered now cannot be covered by a larger c either.
+      feasible.clear();
+      for (std::uint32_t d : pending) {
+        const Cb<W>& e = f[d];
+        if (!((e.fr | (e.val ^ c.val)) & keep_fixed).none()) continue;
+        if (f_.implicant(supercube(c, e))) feasible.push_back(d);
       }
-      std::stable_sort(cand.begin(), cand.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [extra_count, d] : cand) {
-        if (c.contains(f[d])) continue;
-        Cb<W> s = supercube(c, f[d]);
-        if (!minus(s.fr, c.fr).subset_of(r)) continue;
-        if (f_.implicant(s)) c = s;
+      reach = feasible;
+      while (!feasible.empty()) {
+        std::fill(score, score + f_.n(), 0u);
+        for (std::uint32_t d : feasible) {
+          minus(supercube(c, f[d]).fr, c.fr).each([&](unsigned v) { ++score[v]; });
+        }
+        unsigned pick = f_.n();
+        for (unsigned v = 0; v < f_.n(); ++v) {
+          if (score[v] > 0 && (pick == f_.n() || score[v] > score[pick])) pick = v;
+        }
+        if (pick == f_.n()) break;  // all feasible cubes already inside
+        const Cb<W> before = c;
+        c = c.raised(pick);
+        std::size_t keep = 0;
+        for (std::uint32_t d : feasible) {
+          Cb<W> s = supercube(c, f[d]);
+          if (s == c) continue;  // covered now
+          // The supercube grew only when d agreed with c on the raised literal.
+          bool grew = !supercube(before, f[d]).fr.get(pick);
+          if (!grew || (minus(s.fr, c.fr).subset_of(r) && f_.implicant(s))) feasible[keep++] = d;
+        }
+        feasible.resize(keep);
       }
       c = make_prime(c, r);
       f[j] = c;
-      done[j] = 1;
-      for (std::uint32_t d = 0; d < m; ++d) {
-        if (d != j && !gone[d] && c.contains(f[d])) gone[d] = 1;
+      // Only cubes that were feasible at the start can lie inside the prime.
+      for (std::uint32_t d : reach) {
+        if (!gone[d] && c.contains(f[d])) {
+          gone[d] = 1;
+          drop(d);
+        }
       }
     }
-    CbList<W> out;
+    // Two cubes may have grown into the same prime: the first is kept.
+    std::vector<std::uint32_t> kept;
     for (std::uint32_t j = 0; j < m; ++j) {
+      if (!gone[j]) kept.push_back(j);
+    }
+    std::vector<std::uint32_t> by_cube(kept);
+    std::stable_sort(by_cube.begin(), by_cube.end(), [&](std::uint32_t a, std::uint32_t b) { return f[a] < f[b]; });
+    for (std::size_t k = 1; k < by_cube.size(); ++k) {
+      if (f[by_cube[k]] == f[by_cube[k - 1]]) gone[by_cube[k]] = 1;
+    }
+    CbList<W> out;
+    for (std::uint32_t j : kept) {
       if (!gone[j]) out.push_back(f[j]);
     }
     return out;
@@ -241,7 +297,6 @@ class Improver {
       if (any) g.push_back(sc);
     }
     count(f, -1);
-    count_columns(g);
     std::vector<Bits<W>> r(g.size());
     for (std::size_t a = 0; a < g.size(); ++a) r[a] = raisable(g[a]);
     CbList<W> fresh;
@@ -276,25 +331,8 @@ class Improver {
       if (!skip || !(*skip)[j]) add(f[j], d);
     }
   }
-  /// Per variable, how many cubes fix it to 0 and to 1.
-  void count_columns(const CbList<W>& f) {
-    zeros_.assign(f_.n(), 0);
-    ones_.assign(f_.n(), 0);
-    for (const auto& c : f) {
-      minus(all_, c.fr | c.val).each([&](unsigned v) { ++zeros_[v]; });
-      c.val.each([&](unsigned v) { ++ones_[v]; });
-    }
-    total_ = static_cast<std::uint32_t>(f.size());
-  }
-  /// How many cubes lie (partly) on the other side of `c`'s literal `v`.
-  std::uint32_t toward(const Cb<W>& c, unsigned v) const {
-    return c.val.get(v) ? total_ - ones_[v] : total_ - zeros_[v];
-  }
-
   const Function<W>& f_;
   std::vector<std::uint32_t> cnt_;
-  std::vector<std::uint32_t> zeros_, ones_;
-  std::uint32_t total_ = 0;
   Bits<W> all_;
 };
 
