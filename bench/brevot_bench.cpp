@@ -3,7 +3,7 @@
 //
 //   brevot_bench [--problems DIR] [--repeat K] [--reference SECONDS]
 //                [--no-problems] [--no-repetition] [--no-scaling]
-//                [--csv FILE] [FILE...]
+//                [--csv FILE] [--quality SECONDS] [FILE...]
 //
 // Without files it reads every problem of DIR (default ../shared/bench/problems
 // beside the source tree); a missing folder is an error. One row per problem
@@ -22,6 +22,11 @@
 // to 65,535 minterms: one over 20 variables (density grows with size), one at
 // constant density (half the space: ON 3/8, DC 1/8, n = 13 to 17).
 //
+// --quality adds a table of cover sizes: the best of the eight, best mode,
+// exact mode (stopped after SECONDS) and the lower bound beside the counts of
+// the field's standard minimiser in DIR/../reference.tsv, with geometric
+// means of the ratios to those counts.
+//
 // Methods are listed once, in `methods()`; rows are gathered as `Row` values
 // and printed by `print_row`, so further methods or outputs plug in there.
 #include <sys/wait.h>
@@ -30,6 +35,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +53,7 @@
 #include <vector>
 
 #include "algorithms/registry.hpp"
+#include "brevot/brevot.hpp"
 #include "io/readf.hpp"
 #include "model/block.hpp"
 #include "runtime/memory.hpp"
@@ -519,10 +526,92 @@ std::vector<Problem> load_problems(std::vector<std::string> files, const std::st
   return problems;
 }
 
+// One line of DIR/../reference.tsv: the standard minimiser's cubes and
+// literals, and the proven minimum where known (0 where not).
+struct ReferenceCounts {
+  std::size_t cubes = 0, literals = 0, minimum = 0;
+};
+
+std::vector<std::pair<std::string, ReferenceCounts>> read_reference_counts(const std::string& path) {
+  std::vector<std::pair<std::string, ReferenceCounts>> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, n, on, dc, cubes, literals, seconds, minimum;
+    std::getline(fields, name, '\t');
+    if (name == "name" || name.empty()) continue;
+    for (std::string* f : {&n, &on, &dc, &cubes, &literals, &seconds, &minimum}) std::getline(fields, *f, '\t');
+    ReferenceCounts r;
+    r.cubes = std::strtoull(cubes.c_str(), nullptr, 10);
+    r.literals = std::strtoull(literals.c_str(), nullptr, 10);
+    r.minimum = minimum == "-" ? 0 : std::strtoull(minimum.c_str(), nullptr, 10);
+    out.push_back({name, r});
+  }
+  return out;
+}
+
+/// The quality table: all, best, exact and the bound against the reference counts.
+void run_quality(const std::vector<Problem>& problems, const std::string& dir, double limit) {
+  const auto reference = read_reference_counts(dir + "/../reference.tsv");
+  std::printf("\nCover sizes (cubes/literals; exact stopped after %.0f s; * = proven minimal)\n", limit);
+  std::printf("%-14s %12s %12s %8s %8s %12s %8s %8s %12s %7s\n", "problem", "all", "best", "bound", "best s",
+              "exact", "exact s", "minimum", "espresso", "ok");
+  double log_best_cubes = 0, log_best_literals = 0, log_exact_cubes = 0, log_bound = 0;
+  int compared = 0, bounded = 0;
+  for (const Problem& p : problems) {
+    std::istringstream in(p.text);
+    brevot::Problem problem = brevot::read_problem_file(in, p.name);
+    brevot::Params params;
+    params.time_limit_seconds = limit;
+    brevot::Result all = brevot::minimise(problem, brevot::Algorithm::all);
+    double t0 = now();
+    brevot::Result best = brevot::minimise(problem, brevot::Algorithm::best);
+    double t1 = now();
+    brevot::Result exact = brevot::minimise(problem, brevot::Algorithm::exact, params);
+    double t2 = now();
+    bool ok = brevot::verify(problem, best.cover).ok && brevot::verify(problem, exact.cover).ok;
+    auto pair = [](const brevot::Cost& c, bool mark) {
+      return std::to_string(c.cubes) + "/" + std::to_string(c.literals) + (mark ? "*" : "");
+    };
+    const ReferenceCounts* ref = nullptr;
+    for (const auto& [name, r] : reference) {
+      if (name == p.name) ref = &r;
+    }
+    std::string espresso = ref ? std::to_string(ref->cubes) + "/" + std::to_string(ref->literals) : "-";
+    std::string minimum = ref && ref->minimum ? std::to_string(ref->minimum) : "-";
+    std::printf("%-14s %12s %12s %8zu %8.3f %12s %8.3f %8s %12s %7s\n", p.name.c_str(),
+                pair(all.cover.cost(), false).c_str(), pair(best.cover.cost(), best.proven_minimal).c_str(),
+                best.lower_bound.value_or(0), t1 - t0, pair(exact.cover.cost(), exact.proven_minimal).c_str(),
+                t2 - t1, minimum.c_str(), espresso.c_str(), ok ? "yes" : "NO");
+    if (ref && ref->cubes > 0) {
+      ++compared;
+      log_best_cubes += std::log(double(best.cover.cubes.size()) / double(ref->cubes));
+      log_best_literals += std::log(double(best.cover.cost().literals) / double(ref->literals));
+      log_exact_cubes += std::log(double(exact.cover.cubes.size()) / double(ref->cubes));
+    }
+    if (ref && ref->minimum > 0 && best.lower_bound && *best.lower_bound > 0) {
+      ++bounded;
+      log_bound += std::log(double(*best.lower_bound) / double(ref->minimum));
+    }
+  }
+  if (compared > 0) {
+    std::printf("geometric means over %d problems: best/espresso cubes %.4f, literals %.4f; exact/espresso cubes "
+                "%.4f\n",
+                compared, std::exp(log_best_cubes / compared), std::exp(log_best_literals / compared),
+                std::exp(log_exact_cubes / compared));
+  }
+  if (bounded > 0) {
+    std::printf("geometric mean of bound/minimum over %d problems with a known minimum: %.4f\n", bounded,
+                std::exp(log_bound / bounded));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double reference_limit = 0;
+  double quality_limit = 0;
   int repeat = 3;
   bool with_problems = true;
   bool repetition = true;
@@ -547,6 +636,8 @@ int main(int argc, char** argv) {
       csv = argv[++i];
     } else if (arg == "--problems" && i + 1 < argc) {
       dir = argv[++i];
+    } else if (arg == "--quality" && i + 1 < argc) {
+      quality_limit = std::stod(argv[++i]);
     } else if (arg == "--no-problems") {
       with_problems = false;
     } else if (arg == "--no-repetition") {
@@ -585,6 +676,11 @@ int main(int argc, char** argv) {
   if (!csv.empty() && !write_csv(csv, rows)) {
     std::fprintf(stderr, "brevot_bench: cannot write %s\n", csv.c_str());
     return 1;
+  }
+
+  if (quality_limit > 0 && with_problems) {
+    std::vector<Problem> files_only(problems.begin(), problems.end() - (repetition ? 2 : 0));
+    run_quality(files_only, dir, quality_limit);
   }
 
   if (scaling) {
