@@ -57,13 +57,17 @@ Source read_source(const std::string& name, const std::string& text, const std::
 
 namespace {
 
-void run_one(Outcome& o, Minimiser minimiser, Algorithm algorithm, const Params& params, bool verify) {
+void run_one(Outcome& o, const RunSettings& settings) {
   const Problem& problem = o.source->pla.functions[o.output];
   try {
     const auto start = std::chrono::steady_clock::now();
-    Result result = minimiser(problem, algorithm, params);
+    Result result = settings.minimiser(problem, settings.algorithm, settings.params);
     o.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (verify) o.verification = brevot::verify(problem, result.cover);
+    if (settings.lower_bound && !result.lower_bound) {
+      result.lower_bound = lower_bound(problem);
+      result.proven_minimal = *result.lower_bound >= result.cover.cubes.size();
+    }
+    if (settings.verify) o.verification = brevot::verify(problem, result.cover);
     o.result = std::move(result);
   } catch (const Error& e) {
     o.error = e.what();
@@ -76,8 +80,7 @@ void run_one(Outcome& o, Minimiser minimiser, Algorithm algorithm, const Params&
 
 }  // namespace
 
-std::vector<Outcome> run(const std::vector<Source>& sources, Minimiser minimiser, Algorithm algorithm, const Params& params,
-                         bool verify, unsigned jobs, void (*progress)(std::size_t, std::size_t)) {
+std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings) {
   std::vector<Outcome> outcomes;
   for (const Source& s : sources)
     for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, 0.0});
@@ -90,26 +93,26 @@ std::vector<Outcome> run(const std::vector<Source>& sources, Minimiser minimiser
     for (;;) {
       const std::size_t i = next.fetch_add(1);
       if (i >= outcomes.size()) return;
-      run_one(outcomes[i], minimiser, algorithm, params, verify);
+      run_one(outcomes[i], settings);
       const std::lock_guard<std::mutex> lock(mutex);
       ++done;
       changed.notify_one();
     }
   };
-  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(jobs, outcomes.size()));
+  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(settings.jobs, outcomes.size()));
   std::vector<std::thread> pool;
   for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-  if (progress) {
+  if (settings.progress) {
     std::unique_lock<std::mutex> lock(mutex);
     std::size_t shown = static_cast<std::size_t>(-1);
     while (done < outcomes.size()) {
       if (done != shown) {
         shown = done;
-        progress(done, outcomes.size());
+        settings.progress(done, outcomes.size());
       }
       changed.wait_for(lock, std::chrono::milliseconds(100));
     }
-    progress(done, outcomes.size());
+    settings.progress(done, outcomes.size());
   }
   for (std::thread& t : pool) t.join();
   return outcomes;

@@ -58,12 +58,21 @@ struct Outcome {
 /// that is not blank (a PLA starts with '.' or '#'). Throws `Error`.
 Source read_source(const std::string& name, const std::string& text, const std::string& format);
 
-/// Runs `minimiser` on every selected output of `sources` with `jobs` threads; the
-/// outcomes come in source order, then output order, whatever `jobs` is.
-/// `progress` (may be empty) is called from the calling thread with
-/// (done, total) while the work goes on.
-std::vector<Outcome> run(const std::vector<Source>& sources, Minimiser minimiser, Algorithm algorithm, const Params& params,
-                         bool verify, unsigned jobs, void (*progress)(std::size_t, std::size_t));
+/// How `run` works.
+struct RunSettings {
+  Minimiser minimiser = minimise;
+  Algorithm algorithm = Algorithm::all;
+  Params params;
+  bool verify = false;       ///< check each cover
+  bool lower_bound = false;  ///< compute a lower bound where the minimiser gave none
+  unsigned jobs = 1;         ///< threads
+  /// Called from the calling thread with (done, total) while the work goes on; may be empty.
+  void (*progress)(std::size_t, std::size_t) = nullptr;
+};
+
+/// Runs every selected output of `sources`; the outcomes come in source
+/// order, then output order, whatever the number of threads.
+std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings);
 
 /// The requested output format of the outcomes that have a cover.
 std::string format(const std::string& format, const std::vector<Source>& sources,

@@ -141,9 +141,6 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     return 2;
   }
 
-  const Algorithm algorithm = *parse_algorithm(opt.algorithm);
-  Params params;
-  params.time_limit_seconds = opt.time_limit_seconds;
 
   bool input_error = false;
   bool usage_error = false;
@@ -180,8 +177,16 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   std::size_t total = 0;
   for (const batch::Source& s : sources) total += s.selected.size();
   const bool progress = total >= 8 && isatty(STDERR_FILENO);
-  const std::vector<batch::Outcome> outcomes =
-      batch::run(sources, minimiser, algorithm, params, opt.verify, opt.jobs, progress ? show_progress : nullptr);
+  batch::RunSettings settings;
+  settings.minimiser = minimiser;
+  settings.algorithm = *parse_algorithm(opt.algorithm);
+  settings.params.time_limit_seconds = opt.time_limit_seconds;
+  settings.verify = opt.verify;
+  // The bound costs about as much as the eight heuristics: only where it is shown.
+  settings.lower_bound = opt.stats || opt.format == "json";
+  settings.jobs = opt.jobs;
+  settings.progress = progress ? show_progress : nullptr;
+  const std::vector<batch::Outcome> outcomes = batch::run(sources, settings);
 
   bool failed_check = false;
   std::size_t covers = 0, checked = 0;

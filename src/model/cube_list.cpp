@@ -98,10 +98,56 @@ CubeList sharp(const CubeList& f, const CubeList& g) {
   CubeList result(f.width_);
   std::vector<std::uint64_t> pieces, next;
   std::vector<std::size_t> hits;
+
+  // For long lists g: per position and value, the set of g's cubes that
+  // allow that value there, so that the cubes of g meeting a cube of f are
+  // one AND over its fixed positions.
+  const bool indexed = g.size() >= 64;
+  const std::size_t set_words = (g.size() + 63) / 64;
+  std::vector<std::uint64_t> allows;
+  std::vector<std::uint64_t> meet(indexed ? set_words : 0);
+  if (indexed) {
+    allows.assign(std::size_t{2} * f.width_ * set_words, ~std::uint64_t{0});
+    for (std::size_t k = 0; k < g.size(); ++k) {
+      for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t c = g.care(k)[w];
+        while (c) {
+          const unsigned bit = static_cast<unsigned>(std::countr_zero(c));
+          c &= c - 1;
+          const std::size_t p = w * 64 + bit;
+          const unsigned opposite = (g.value(k)[w] >> bit) & 1 ? 0 : 1;
+          allows[(2 * p + opposite) * set_words + k / 64] &= ~(std::uint64_t{1} << (k % 64));
+        }
+      }
+    }
+  }
+
   for (std::size_t i = 0; i < f.size(); ++i) {
     hits.clear();
-    for (std::size_t k = 0; k < g.size(); ++k)
-      if (intersects(f.care(i), f.value(i), g.care(k), g.value(k), words)) hits.push_back(k);
+    if (indexed) {
+      meet.assign(set_words, ~std::uint64_t{0});
+      for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t c = f.care(i)[w];
+        while (c) {
+          const unsigned bit = static_cast<unsigned>(std::countr_zero(c));
+          c &= c - 1;
+          const std::size_t p = w * 64 + bit;
+          const std::uint64_t* set = &allows[(2 * p + ((f.value(i)[w] >> bit) & 1)) * set_words];
+          for (std::size_t q = 0; q < set_words; ++q) meet[q] &= set[q];
+        }
+      }
+      for (std::size_t q = 0; q < set_words; ++q) {
+        std::uint64_t m = meet[q];
+        while (m) {
+          const std::size_t k = q * 64 + static_cast<std::size_t>(std::countr_zero(m));
+          m &= m - 1;
+          if (k < g.size()) hits.push_back(k);
+        }
+      }
+    } else {
+      for (std::size_t k = 0; k < g.size(); ++k)
+        if (intersects(f.care(i), f.value(i), g.care(k), g.value(k), words)) hits.push_back(k);
+    }
     pieces.assign(f.care(i), f.care(i) + 2 * words);
     for (const std::size_t k : hits) {
       next.clear();

@@ -130,7 +130,7 @@ TEST(PlaReader, RandomPlasMatchDirectEvaluation) {
   for (int round = 0; round < 300; ++round) {
     const unsigned n = 1 + rng() % 7;
     const std::string type = types[rng() % 4];
-    const unsigned rows = rng() % 12;
+    const unsigned rows = rng() % (round % 3 == 0 ? 150 : 12);  // long lists take the indexed path
     std::string text = ".i " + std::to_string(n) + "\n.o 1\n.type " + type + "\n";
     std::vector<std::pair<std::string, char>> list;
     for (unsigned r = 0; r < rows; ++r) {
