@@ -1,6 +1,9 @@
 // \brief Best mode: the eight heuristics' covers, each improved, the cheapest kept.
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <map>
+#include <thread>
 
 #include "improve/improve.hpp"
 #include "improve/passes.hpp"
@@ -21,23 +24,48 @@ std::vector<Cover> improve_timed(const Problem& problem, const std::vector<Cover
   return with_width(space.n(), [&](auto w) {
     constexpr int W = decltype(w)::value;
     Function<W> f(problem, space);
-    Improver<W> improver(f);
     std::vector<Cover> out(starts.size());
-    std::map<CbList<W>, std::size_t> seen;  // identical starts give identical results
+    // Identical starts give identical results: each distinct one is improved once.
+    std::vector<CbList<W>> lists(starts.size());
+    std::vector<std::size_t> first(starts.size());
+    std::vector<std::size_t> distinct;
+    std::map<CbList<W>, std::size_t> seen;
     for (std::size_t k = 0; k < starts.size(); ++k) {
-      auto t0 = std::chrono::steady_clock::now();
-      CbList<W> start;
-      for (const Cube& c : starts[k].cubes) start.push_back(f.to_cb(c));
-      std::sort(start.begin(), start.end());
-      auto [it, fresh] = seen.emplace(start, k);
-      if (!fresh) {
-        out[k] = out[it->second];
-        continue;
+      for (const Cube& c : starts[k].cubes) lists[k].push_back(f.to_cb(c));
+      std::sort(lists[k].begin(), lists[k].end());
+      auto [it, fresh] = seen.emplace(lists[k], k);
+      first[k] = it->second;
+      if (fresh) distinct.push_back(k);
+    }
+    // The starts are independent: they share the threads, each result is
+    // the same whichever thread computes it.
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failures(distinct.size());
+    auto work = [&] {
+      Improver<W> improver(f);
+      for (std::size_t i; (i = next.fetch_add(1)) < distinct.size();) {
+        std::size_t k = distinct[i];
+        try {
+          auto t0 = std::chrono::steady_clock::now();
+          CbList<W> better = improver.improve(std::move(lists[k]));
+          out[k].n = problem.n;
+          for (const auto& c : better) out[k].cubes.push_back(f.to_cube(c));
+          seconds[k] = since(t0);
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
       }
-      CbList<W> better = improver.improve(std::move(start));
-      out[k].n = problem.n;
-      for (const auto& c : better) out[k].cubes.push_back(f.to_cube(c));
-      seconds[k] = since(t0);
+    };
+    std::size_t threads = std::min<std::size_t>(distinct.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (const auto& e : failures) {
+      if (e) std::rethrow_exception(e);
+    }
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      if (first[k] != k) out[k] = out[first[k]];
     }
     return out;
   });
