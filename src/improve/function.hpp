@@ -57,6 +57,16 @@ class Function {
     return find(m, key(m));
   }
 
+  /// Index of `m` given its key (`key(m)`), or -1.
+  std::int32_t find_keyed(const Bits<W>& m, std::uint64_t h) const { return find(m, h); }
+  /// The key of a minterm; flipping variable v changes it by `flip_key(v)`.
+  std::uint64_t key(const Bits<W>& m) const {
+    std::uint64_t h = 0;
+    m.each([&](unsigned v) { h ^= rk_[v]; });
+    return h;
+  }
+  std::uint64_t flip_key(unsigned v) const { return rk_[v]; }
+
   /// Calls f(index or -1) for every minterm of `c` until f returns false;
   /// false when stopped early.
   template <class F>
@@ -93,11 +103,6 @@ class Function {
   Cube to_cube(const Cb<W>& c) const;
 
  private:
-  std::uint64_t key(const Bits<W>& m) const {
-    std::uint64_t h = 0;
-    m.each([&](unsigned v) { h ^= rk_[v]; });
-    return h;
-  }
   std::int32_t find(const Bits<W>& m, std::uint64_t h) const {
     if constexpr (W == 1) {
       if (!dense_.empty()) return dense_[m.w[0]];

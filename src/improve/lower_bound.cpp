@@ -17,9 +17,10 @@ std::vector<std::uint32_t> incompatible_minterms(const Function<W>& f) {
   std::vector<std::uint32_t> order(on);
   for (std::uint32_t i = 0; i < on; ++i) {
     Bits<W> m = f.minterm(i);
+    const std::uint64_t h = f.key(m);
     for (unsigned v = 0; v < f.n(); ++v) {
       m.flip(v);
-      if (f.find(m) >= 0) dirs[i].set(v);
+      if (f.find_keyed(m, h ^ f.flip_key(v)) >= 0) dirs[i].set(v);
       m.flip(v);
     }
   }
