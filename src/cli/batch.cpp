@@ -38,7 +38,9 @@ Source read_source(const std::string& name, const std::string& text, const std::
   bool pla = format == "pla";
   if (format == "auto") {
     const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
-    pla = first != std::string::npos && (text[first] == '.' || text[first] == '#');
+    // A problem file has no line that starts with '.'; a PLA may open with a title line.
+    pla = (first != std::string::npos && (text[first] == '.' || text[first] == '#')) ||
+          text.find("\n.i ") != std::string::npos || text.find("\n.i\t") != std::string::npos;
   }
   std::istringstream in(text);
   if (pla) {

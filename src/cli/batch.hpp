@@ -54,8 +54,8 @@ struct Outcome {
 };
 
 /// Reads `text` (the whole content of `name`) as a PLA or a problem file:
-/// `format` "pla" or "dat" forces one, "auto" looks at the first character
-/// that is not blank (a PLA starts with '.' or '#'). Throws `Error`.
+/// `format` "pla" or "dat" forces one, "auto" looks at the content (a PLA
+/// starts with '.' or '#', or has a line starting with ".i"). Throws `Error`.
 Source read_source(const std::string& name, const std::string& text, const std::string& format);
 
 /// How `run` works.

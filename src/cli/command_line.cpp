@@ -166,7 +166,9 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
       }
       sources.push_back(std::move(source));
     } catch (const Error& e) {
-      message(e.what());
+      // The problem file reader's texts for the limits do not name the file.
+      const std::string what = e.what();
+      message(what.rfind(name, 0) == 0 ? what : name + ": " + what);
       input_error = true;
     } catch (const std::bad_alloc&) {
       message(name + ": out of memory");

@@ -100,9 +100,19 @@ Pla read_pla(std::istream& in, const std::string& name) {
     ++r.line;
     std::string_view line(text);
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<std::string_view> w = words(line);
+    // '|' may part the input part from the output part.
+    std::string spaced(line);
+    for (char& c : spaced)
+      if (c == '|') c = ' ';
+    const std::vector<std::string_view> w = words(spaced);
     if (w.empty()) continue;
     const std::string_view key = w[0];
+    // Some older PLAs open with a title: one word before everything else
+    // that cannot be a row.
+    if (!inputs && !outputs && w.size() == 1 && key[0] != '.' &&
+        key.find_first_not_of("01-~") != std::string_view::npos) {
+      continue;
+    }
     if (key[0] == '.') {
       if (key == ".i") {
         if (inputs == std::nullopt && !sets.empty()) r.fail(".i after the first row");

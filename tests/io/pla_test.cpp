@@ -72,6 +72,7 @@ TEST(PlaReader, TypesGiveOnAndDcSets) {
       {"fdr", ".i 2\n.o 1\n.type fdr\n1- 1\n11 -\n00 0\n", {"10"}, {"11", "01"}},
       {"row without a blank, .end", ".i 2\n.o 1\n011\n.end\n101\n", {"01"}, {}},
       {"no rows", ".i 2\n.o 1\n.p 0\n", {}, {}},
+      {"a title line, | between the parts", "title\n.i 2\n.o 1\n01|1\n1-|-\n", {"01"}, {"10", "11"}},
       {"~ and 0 are nothing in fd", ".i 2\n.o 1\n11 ~\n10 0\n01 1\n", {"01"}, {}},
   };
   for (const Semantics& c : cases) {
