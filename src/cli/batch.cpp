@@ -2,6 +2,7 @@
 // outputs and the output formats.
 #include "cli/batch.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -87,15 +88,26 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
   for (const Source& s : sources)
     for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, 0.0});
 
+  // The largest functions first, so that no thread is left with a long one at the end.
+  std::vector<std::size_t> order(outcomes.size());
+  std::vector<double> size(outcomes.size(), 0.0);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    order[i] = i;
+    const Problem& p = outcomes[i].source->pla.functions[outcomes[i].output];
+    for (const auto* list : {&p.on, &p.dc})
+      for (const Cube& c : *list) size[i] += static_cast<double>(std::uint64_t{1} << std::min(c.free_positions(), 40u));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
+
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;
   std::mutex mutex;
   std::condition_variable changed;
   auto work = [&] {
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= outcomes.size()) return;
-      run_one(outcomes[i], settings);
+      const std::size_t k = next.fetch_add(1);
+      if (k >= outcomes.size()) return;
+      run_one(outcomes[order[k]], settings);
       const std::lock_guard<std::mutex> lock(mutex);
       ++done;
       changed.notify_one();
