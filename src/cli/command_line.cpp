@@ -209,7 +209,7 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     }
   }
   if (opt.stats) std::cerr << batch::stats_table(outcomes);
-  if (opt.verify && !failed_check && checked > 0) message("verified " + std::to_string(checked) + " covers");
+  if (opt.verify && !failed_check && checked > 0) message("verified " + std::to_string(checked) + (checked == 1 ? " cover" : " covers"));
 
   const std::string text = batch::format(opt.format, sources, outcomes);
   if (!opt.output_file.empty()) {
