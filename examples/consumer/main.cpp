@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
       return 3;
     }
     for (const brevot::Cube& cube : result.cover.cubes) std::cout << cube.text() << '\n';
-    std::cerr << result.cover.cost().cubes << " cubes, " << result.cover.cost().literals << " literals, heuristic "
-              << brevot::name(result.algorithm) << '\n';
+    std::cerr << result.cover.cost().cubes << " cubes, " << result.cover.cost().literals
+              << " literals, heuristic " << brevot::name(result.algorithm) << '\n';
   } catch (const brevot::Error& e) {
     std::cerr << e.what() << '\n';
     return 1;

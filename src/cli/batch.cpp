@@ -65,7 +65,8 @@ void run_one(Outcome& o, const RunSettings& settings) {
   try {
     const auto start = std::chrono::steady_clock::now();
     Result result = settings.minimiser(problem, settings.algorithm, settings.params);
-    o.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    o.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (settings.lower_bound && !result.lower_bound) {
       result.lower_bound = lower_bound(problem);
       result.proven_minimal = *result.lower_bound >= result.cover.cubes.size();
@@ -95,9 +96,11 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
     order[i] = i;
     const Problem& p = outcomes[i].source->pla.functions[outcomes[i].output];
     for (const auto* list : {&p.on, &p.dc})
-      for (const Cube& c : *list) size[i] += static_cast<double>(std::uint64_t{1} << std::min(c.free_positions(), 40u));
+      for (const Cube& c : *list)
+        size[i] += static_cast<double>(std::uint64_t{1} << std::min(c.free_positions(), 40u));
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
 
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;
@@ -138,11 +141,21 @@ std::string json_string(const std::string& s) {
   std::string out = "\"";
   for (const char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char buf[8];
@@ -231,8 +244,8 @@ std::string json_outcome(const Outcome& o) {
   j += ", \"heuristic\": " + json_string(std::string(name(r.algorithm))) + ", \"cubes\": [";
   for (std::size_t i = 0; i < r.cover.cubes.size(); ++i)
     j += (i ? ", " : "") + json_string(r.cover.cubes[i].text());
-  j += "], \"cube_count\": " + std::to_string(cost.cubes) + ", \"literals\": " + std::to_string(cost.literals) +
-       ", \"milliseconds\": " + number(o.milliseconds);
+  j += "], \"cube_count\": " + std::to_string(cost.cubes) +
+       ", \"literals\": " + std::to_string(cost.literals) + ", \"milliseconds\": " + number(o.milliseconds);
   j += ", \"verified\": ";
   j += !o.verification ? "null" : o.verification->ok ? "true" : "false";
   j += ", \"lower_bound\": " + (r.lower_bound ? std::to_string(*r.lower_bound) : std::string("null"));
@@ -242,8 +255,9 @@ std::string json_outcome(const Outcome& o) {
   for (std::size_t i = 0; i < r.runs.size(); ++i) {
     const HeuristicRun& run = r.runs[i];
     j += std::string(i ? ", " : "") + "{\"heuristic\": " + json_string(std::string(name(run.algorithm))) +
-         ", \"cubes\": " + std::to_string(run.cost.cubes) + ", \"literals\": " +
-         std::to_string(run.cost.literals) + ", \"milliseconds\": " + number(run.seconds * 1000.0) + "}";
+         ", \"cubes\": " + std::to_string(run.cost.cubes) +
+         ", \"literals\": " + std::to_string(run.cost.literals) +
+         ", \"milliseconds\": " + number(run.seconds * 1000.0) + "}";
   }
   return j + "]}";
 }
@@ -255,7 +269,8 @@ std::string format(const std::string& format, const std::vector<Source>& sources
   std::string out;
   if (format == "json") {
     out = "{\"version\": \"" + std::string(kVersion) + "\", \"outputs\": [";
-    for (std::size_t i = 0; i < outcomes.size(); ++i) out += (i ? ",\n  " : "\n  ") + json_outcome(outcomes[i]);
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+      out += (i ? ",\n  " : "\n  ") + json_outcome(outcomes[i]);
     return out + (outcomes.empty() ? "]}\n" : "\n]}\n");
   }
   std::size_t covers = 0;
@@ -305,13 +320,13 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
       continue;
     }
     const Result& r = *o.result;
-    std::snprintf(line, sizeof line, ": n = %u, %u ON and %u DC minterms\n", s.pla.inputs, r.stats.on_minterms,
-                  r.stats.dc_minterms);
+    std::snprintf(line, sizeof line, ": n = %u, %u ON and %u DC minterms\n", s.pla.inputs,
+                  r.stats.on_minterms, r.stats.dc_minterms);
     out += line;
     out += "  heuristic     cubes  literals  milliseconds\n";
     auto row = [&](const std::string& label, const Cost& cost, double ms, bool kept) {
-      std::snprintf(line, sizeof line, "  %-9s %9zu %9zu %13.3f%s\n", label.c_str(), cost.cubes, cost.literals, ms,
-                    kept ? "  kept" : "");
+      std::snprintf(line, sizeof line, "  %-9s %9zu %9zu %13.3f%s\n", label.c_str(), cost.cubes,
+                    cost.literals, ms, kept ? "  kept" : "");
       out += line;
     };
     for (const HeuristicRun& run : r.runs)

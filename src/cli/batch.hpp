@@ -14,16 +14,16 @@ namespace brevot::batch {
 
 /// Everything the command line asks for.
 struct Options {
-  std::vector<std::string> files;         ///< "-" is standard input
-  std::string input_format = "auto";      ///< auto, dat or pla
-  std::optional<unsigned> output;         ///< one output (0-based) instead of all
-  unsigned jobs = 1;                      ///< threads running outputs
-  std::string algorithm = "all";          ///< as parse_algorithm takes it
-  bool stats = false;                     ///< the side-by-side table on standard error
-  bool verify = false;                    ///< check every cover minterm by minterm
-  std::string format = "pla";             ///< pla, cubes, sop, json or result
-  std::string output_file;                ///< empty: standard output
-  double time_limit_seconds = 60.0;       ///< for exact mode
+  std::vector<std::string> files;     ///< "-" is standard input
+  std::string input_format = "auto";  ///< auto, dat or pla
+  std::optional<unsigned> output;     ///< one output (0-based) instead of all
+  unsigned jobs = 1;                  ///< threads running outputs
+  std::string algorithm = "all";      ///< as parse_algorithm takes it
+  bool stats = false;                 ///< the side-by-side table on standard error
+  bool verify = false;                ///< check every cover minterm by minterm
+  std::string format = "pla";         ///< pla, cubes, sop, json or result
+  std::string output_file;            ///< empty: standard output
+  double time_limit_seconds = 60.0;   ///< for exact mode
 };
 
 /// One input file: a PLA, or a problem file seen as a PLA of one output.
@@ -47,10 +47,10 @@ struct Source {
 struct Outcome {
   const Source* source = nullptr;
   unsigned output = 0;
-  std::optional<Result> result;        ///< empty when the run failed
-  std::string error;                   ///< why it failed
+  std::optional<Result> result;  ///< empty when the run failed
+  std::string error;             ///< why it failed
   std::optional<Verification> verification;
-  double milliseconds = 0.0;           ///< wall time of the minimisation
+  double milliseconds = 0.0;  ///< wall time of the minimisation
 };
 
 /// Reads `text` (the whole content of `name`) as a PLA or a problem file:

@@ -119,11 +119,14 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
       ->check([](const std::string& s) {
         return parse_algorithm(s) ? std::string() : "not A..H, 1..8, all, best or exact: " + s;
       });
-  app.add_flag("--stats", opt.stats, "A table of every heuristic's cubes, literals and time on standard error");
+  app.add_flag("--stats", opt.stats,
+               "A table of every heuristic's cubes, literals and time on standard error");
   app.add_option("--format", opt.format, "Output format: pla, cubes, sop, json or result (default: pla)")
       ->check(CLI::IsMember({"pla", "cubes", "sop", "json", "result"}));
-  app.add_option("-o,--output-file", opt.output_file, "Write to FILE (whole, when done) instead of standard output");
-  app.add_flag("--verify", opt.verify, "Check ON <= cover <= ON + DC for every output (exit status 3 if not)");
+  app.add_option("-o,--output-file", opt.output_file,
+                 "Write to FILE (whole, when done) instead of standard output");
+  app.add_flag("--verify", opt.verify,
+               "Check ON <= cover <= ON + DC for every output (exit status 3 if not)");
   app.add_option("--time-limit", opt.time_limit_seconds, "Seconds for exact mode (default: 60)")
       ->check(CLI::PositiveNumber);
 
@@ -140,7 +143,6 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     std::cerr << "Run 'brevot --help' for the options.\n";
     return 2;
   }
-
 
   bool input_error = false;
   bool usage_error = false;
@@ -202,14 +204,14 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     if (o.verification) {
       ++checked;
       if (!o.verification->ok) {
-        message(o.source->label(o.output) +
-                ": verification failed: " + o.verification->fault);
+        message(o.source->label(o.output) + ": verification failed: " + o.verification->fault);
         failed_check = true;
       }
     }
   }
   if (opt.stats) std::cerr << batch::stats_table(outcomes);
-  if (opt.verify && !failed_check && checked > 0) message("verified " + std::to_string(checked) + (checked == 1 ? " cover" : " covers"));
+  if (opt.verify && !failed_check && checked > 0)
+    message("verified " + std::to_string(checked) + (checked == 1 ? " cover" : " covers"));
 
   const std::string text = batch::format(opt.format, sources, outcomes);
   if (!opt.output_file.empty()) {

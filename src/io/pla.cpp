@@ -35,12 +35,12 @@ std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\f' ||
-                               text[i] == '\v'))
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
       ++i;
     const std::size_t start = i;
-    while (i < text.size() && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\f' ||
-                                text[i] == '\v'))
+    while (i < text.size() &&
+           !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
       ++i;
     if (i > start) out.push_back(text.substr(start, i - start));
   }
@@ -209,8 +209,8 @@ Pla read_pla(std::istream& in, const std::string& name) {
     r.fail(ob_line, ".ob names " + std::to_string(pla.output_names.size()) + " outputs, .o says " +
                         std::to_string(pla.outputs));
   if (rows_declared && rows_declared->value != rows)
-    r.fail(rows_declared->line, ".p says " + std::to_string(rows_declared->value) + " rows, the PLA has " +
-                                    std::to_string(rows));
+    r.fail(rows_declared->line,
+           ".p says " + std::to_string(rows_declared->value) + " rows, the PLA has " + std::to_string(rows));
   if (sets.empty()) sets.assign(pla.outputs, OutputSets(pla.inputs));
 
   const bool has_off = pla.type.find('r') != std::string::npos;

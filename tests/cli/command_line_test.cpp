@@ -2,6 +2,8 @@
 // (arguments, standard input, files) with the expected standard output,
 // standard error, exit status and files; a failed verification through a
 // faulty minimiser; the benchmark functions against the problem files.
+#include "cli/command_line.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "brevot/brevot.hpp"
-#include "cli/command_line.hpp"
 #include "cli/run_program.hpp"
 #include "support/temp_dir.hpp"
 
@@ -23,7 +24,8 @@ using testing::RunOptions;
 using testing::TempDir;
 
 // Two outputs over a, b, c. f: ON 100 (110 is DC) -> 1-0; g: ON 001, 011 -> 0-1.
-constexpr const char* kTwo = "# two outputs\n.i 3\n.o 2\n.ilb a b c\n.ob f g\n.p 4\n1-0 10\n11- --\n0-1 01\n001 ~1\n.e\n";
+constexpr const char* kTwo =
+    "# two outputs\n.i 3\n.o 2\n.ilb a b c\n.ob f g\n.p 4\n1-0 10\n11- --\n0-1 01\n001 ~1\n.e\n";
 constexpr const char* kTwoMinimised = ".i 3\n.o 2\n.ilb a b c\n.ob f g\n.type f\n.p 2\n1-0 10\n0-1 01\n.e\n";
 // The same f as a problem file.
 constexpr const char* kDat = "3\n1\n100\n2\n110\n111\n";
@@ -34,15 +36,16 @@ const std::string kBig = ".i 17\n.o 2\n0---------------- 10\n11111111111111111 0
 struct Case {
   const char* what;
   std::vector<std::string> args;
-  std::string in;                        // standard input
+  std::string in;  // standard input
   int status;
-  std::string out;                       // exact standard output, unless `out_has` is set
-  std::vector<std::string> out_has;      // pieces standard output contains
-  std::vector<std::string> err_has;      // pieces standard error contains; none: it is empty
+  std::string out;                   // exact standard output, unless `out_has` is set
+  std::vector<std::string> out_has;  // pieces standard output contains
+  std::vector<std::string> err_has;  // pieces standard error contains; none: it is empty
   std::map<std::string, std::string> files_after;
 };
 
 TEST(CommandLine, Cases) {
+  // clang-format off
   const std::vector<Case> cases = {
       {"PLA in, PLA out", {"two.pla"}, "", 0, kTwoMinimised, {}, {}, {}},
       {"one heuristic, each letter or number", {"-a", "c", "two.pla"}, "", 0, kTwoMinimised, {}, {}, {}},
@@ -89,6 +92,7 @@ TEST(CommandLine, Cases) {
       {"help", {"--help"}, "", 0, "", {"Usage:", "--input-format", "--verify", "Examples:", "Exit status: 0 success"}, {}, {}},
       {"version", {"--version"}, "", 0, std::string("brevot ") + kVersion + "\n", {}, {}, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TempDir dir;
     dir.write("two.pla", kTwo);
@@ -104,12 +108,15 @@ TEST(CommandLine, Cases) {
     if (c.out_has.empty()) {
       EXPECT_EQ(r.out, c.out) << c.what;
     }
-    for (const std::string& piece : c.out_has) EXPECT_NE(r.out.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << r.out;
+    for (const std::string& piece : c.out_has)
+      EXPECT_NE(r.out.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << r.out;
     if (c.err_has.empty()) {
       EXPECT_EQ(r.err, "") << c.what;
     }
-    for (const std::string& piece : c.err_has) EXPECT_NE(r.err.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << r.err;
-    for (const auto& [name, content] : c.files_after) EXPECT_EQ(dir.read(name), content) << c.what << ": " << name;
+    for (const std::string& piece : c.err_has)
+      EXPECT_NE(r.err.find(piece), std::string::npos) << c.what << ": " << piece << "\n" << r.err;
+    for (const auto& [name, content] : c.files_after)
+      EXPECT_EQ(dir.read(name), content) << c.what << ": " << name;
     // Nothing but the named files: no temporary file is left behind.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
@@ -145,7 +152,8 @@ std::string shared(const std::string& rel) { return std::string(BREVOT_SHARED_DI
 // For every single-output benchmark PLA, each heuristic on the command line
 // gives the cover that the library gives for the same problem file.
 TEST(CommandLine, BenchmarkPlasGiveTheProblemFilesCovers) {
-  if (!std::filesystem::is_directory(shared("pla1"))) GTEST_SKIP() << "no benchmark folder " << shared("pla1");
+  if (!std::filesystem::is_directory(shared("pla1")))
+    GTEST_SKIP() << "no benchmark folder " << shared("pla1");
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(shared("pla1")))
     names.push_back(e.path().stem().string());
@@ -171,7 +179,7 @@ TEST(CommandLine, BenchmarkPlasGiveTheProblemFilesCovers) {
 
 // A multi-output PLA end to end: every output verified, the same output with one thread or two.
 TEST(CommandLine, MultiOutputPlaIsTheSameForAnyNumberOfThreads) {
-  const std::string pla = shared("pla/misex1.pla");
+  const std::string pla = shared("pla/misex3c.pla");
   if (!std::filesystem::exists(pla)) GTEST_SKIP() << "no benchmark file " << pla;
   std::string outs[2];
   for (int jobs = 1; jobs <= 2; ++jobs) {
@@ -179,11 +187,13 @@ TEST(CommandLine, MultiOutputPlaIsTheSameForAnyNumberOfThreads) {
     options.args = {"-j", std::to_string(jobs), "--verify", pla};
     const testing::RunResult r = testing::run_program(".", "", options);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "brevot: verified 7 covers\n");
+    // Fourteen outputs, but no progress in a pipe.
+    EXPECT_EQ(r.err, "brevot: verified 14 covers\n");
     outs[jobs - 1] = r.out;
   }
   EXPECT_EQ(outs[0], outs[1]);
-  EXPECT_NE(outs[0].find(".ob dmnst3B dmnst2B dmnst1B dmnst0B adctlp2B adctlp1B adctlp0B\n"), std::string::npos);
+  EXPECT_NE(outs[0].find(".ob d<7> d<6> d<5> d<4> d<3> d<2> d<1> d<0> cd<1> cd<0> c<1> c<0> cs<0> v<0>\n"),
+            std::string::npos);
   // The PLA written reads back as covers of the original outputs.
   std::istringstream back_text(outs[0]);
   const Pla back = read_pla(back_text, "back");

@@ -5,7 +5,7 @@ Checks that the start-up key is read without echo, that the screen is
 cleared, that the menus use the Unicode box-drawing characters, that a
 refused entry rings the bell, and that the terminal's modes are the ones it
 started with after a normal end, the end of input, a fatal error, Ctrl-C and
-SIGTERM.
+SIGTERM; and that the batch command line shows progress on a terminal.
 
 Usage: pty_test.py PATH_TO_BREVOT [unittest options]
 """
@@ -197,6 +197,62 @@ class Terminal(unittest.TestCase):
         self.assertTrue(os.WIFSIGNALED(status))
         self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
         self.assertModesRestored()
+
+
+class BatchProgress(unittest.TestCase):
+    """The command line shows progress on standard error only when it is a terminal."""
+
+    def run_batch(self, outputs):
+        d = tempfile.mkdtemp(prefix="brevot-pty-")
+        self.addCleanup(shutil.rmtree, d, True)
+        rows = "".join("%s %s\n" % (format(k, "04b"), "0" * k + "1" + "0" * (outputs - k - 1))
+                       for k in range(outputs))
+        pla = os.path.join(d, "many.pla")
+        with open(pla, "w") as f:
+            f.write(".i 4\n.o %d\n%s.e\n" % (outputs, rows))
+        master, slave = os.openpty()
+        out_r, out_w = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.dup2(slave, 2)
+                os.dup2(out_w, 1)
+                os.execv(BINARY, [BINARY, "--format", "cubes", pla])
+            finally:
+                os._exit(127)
+        os.close(slave)
+        os.close(out_w)
+        err, out = b"", b""
+        deadline = time.monotonic() + TIMEOUT
+        open_fds = [master, out_r]
+        while open_fds and time.monotonic() < deadline:
+            ready, _, _ = select.select(open_fds, [], [], 0.1)
+            for fd in ready:
+                try:
+                    data = os.read(fd, 65536)
+                except OSError:
+                    data = b""
+                if not data:
+                    open_fds.remove(fd)
+                elif fd == master:
+                    err += data
+                else:
+                    out += data
+        _, status = os.waitpid(pid, 0)
+        os.close(master)
+        os.close(out_r)
+        self.assertEqual(os.WEXITSTATUS(status), 0, err)
+        self.assertEqual(out.count(b"# "), outputs)
+        return err
+
+    def test_many_outputs_show_progress(self):
+        err = self.run_batch(12)
+        self.assertIn(b"of 12 outputs", err)
+        # The line is cleared at the end.
+        self.assertTrue(err.endswith(b"\r\x1b[K"), err)
+
+    def test_few_outputs_show_none(self):
+        self.assertEqual(self.run_batch(3), b"")
 
 
 if __name__ == "__main__":

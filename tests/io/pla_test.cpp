@@ -44,7 +44,8 @@ Pla read(const std::string& text) {
 }
 
 TEST(PlaReader, CubesKeepTheInputPartAndItsOrder) {
-  const Pla pla = read("# comment\n.i 3\n.o 2\n.ilb a b c\n.ob f g\n.p 3\n1-0 1~\n011 01  # trailing\r\n0-1 -1\n.e\n");
+  const Pla pla =
+      read("# comment\n.i 3\n.o 2\n.ilb a b c\n.ob f g\n.p 3\n1-0 1~\n011 01  # trailing\r\n0-1 -1\n.e\n");
   EXPECT_EQ(pla.inputs, 3u);
   EXPECT_EQ(pla.outputs, 2u);
   EXPECT_EQ(pla.input_names, (std::vector<std::string>{"a", "b", "c"}));
@@ -66,7 +67,10 @@ struct Semantics {
 
 TEST(PlaReader, TypesGiveOnAndDcSets) {
   const std::vector<Semantics> cases = {
-      {"no .type is fd; ON and DC overlapping is DC", ".i 3\n.o 1\n1-- 1\n11- -\n", {"100", "101"}, {"110", "111"}},
+      {"no .type is fd; ON and DC overlapping is DC",
+       ".i 3\n.o 1\n1-- 1\n11- -\n",
+       {"100", "101"},
+       {"110", "111"}},
       {"f ignores -", ".i 2\n.o 1\n.type f\n1- 1\n11 -\n", {"10", "11"}, {}},
       {"fr: DC is what ON and OFF leave", ".i 2\n.o 1\n.type fr\n11 1\n00 0\n1- -\n", {"11"}, {"01", "10"}},
       {"fdr", ".i 2\n.o 1\n.type fdr\n1- 1\n11 -\n00 0\n", {"10"}, {"11", "01"}},
@@ -101,7 +105,8 @@ TEST(PlaReader, MalformedFilesNameFileAndLine) {
       {".i 3\n.o 2\n.ob f\n", "t.pla, line 3: .ob names 1 outputs, .o says 2"},
       {".mv 4 2 3 2\n", "t.pla, line 1: .mv: multiple-valued and symbolic PLAs are not supported"},
       {".i 2\n.o 1\n.kiss\n", "t.pla, line 3: .kiss: multiple-valued and symbolic PLAs are not supported"},
-      {".i 2\n.o 1\n.symbolic a b ;\n", "t.pla, line 3: .symbolic: multiple-valued and symbolic PLAs are not supported"},
+      {".i 2\n.o 1\n.symbolic a b ;\n",
+       "t.pla, line 3: .symbolic: multiple-valued and symbolic PLAs are not supported"},
       {".i 2\n.o 1\n.phase 1\n", "t.pla, line 3: unsupported keyword .phase"},
       {".i 2\n.o 1\n.type fx\n", "t.pla, line 3: .type must be f, fd, fr or fdr"},
       {".i 2\n.o 1\n11 1\n.type fr\n", "t.pla, line 4: .type after the first row"},
@@ -179,8 +184,7 @@ TEST(PlaWriter, SharedInputPartsAreOneRowWithNames) {
   const std::vector<Cover> covers = {{3, {Cube("1X0"), Cube("011")}}, {3, {Cube("011"), Cube("XX1")}}};
   std::ostringstream out;
   write_pla(out, header, covers);
-  EXPECT_EQ(out.str(),
-            ".i 3\n.o 2\n.ilb a b c\n.ob f g\n.type f\n.p 3\n1-0 10\n011 11\n--1 01\n.e\n");
+  EXPECT_EQ(out.str(), ".i 3\n.o 2\n.ilb a b c\n.ob f g\n.type f\n.p 3\n1-0 10\n011 11\n--1 01\n.e\n");
   // What is written reads back as the same covers.
   std::istringstream in(out.str());
   const Pla back = read_pla(in, "back.pla");
