@@ -24,6 +24,8 @@ struct Options {
   std::string format = "pla";         ///< pla, cubes, sop, json or result
   std::string output_file;            ///< empty: standard output
   double time_limit_seconds = 60.0;   ///< for exact mode
+  bool kmap = false;                  ///< maps of the outputs on standard output after the cover
+  std::string svg_file;               ///< empty: no SVG of the maps
 };
 
 /// One input file: a PLA, or a problem file seen as a PLA of one output.

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli/batch.hpp"
+#include "cli/kmap.hpp"
 
 namespace brevot {
 
@@ -27,6 +28,7 @@ constexpr const char* kExamples = R"(Examples:
   brevot circuit.pla                      every output, best of the eight heuristics, as a PLA
   brevot -a C --format cubes problem.dat  heuristic C on a problem file, one cube per line
   brevot --output 2 --format sop x.pla    output 2 only, as a sum of products
+  brevot --kmap --svg maps.svg x.pla      Karnaugh maps (up to 6 inputs) after the cover, and as SVG
   brevot -j 1 --stats --verify x.pla      one thread, the heuristics side by side, covers checked
   cat x.pla | brevot --format json -      standard input, JSON
   brevot -o min.pla x.pla                 written whole to min.pla
@@ -91,6 +93,20 @@ bool write_whole(const std::string& path, const std::string& text) {
   return true;
 }
 
+// The outputs that have a cover, as maps: named as messages name them, the
+// inputs by their .ilb names or x{n-1} .. x0.
+std::vector<cli::MapFunction> map_functions(const std::vector<batch::Outcome>& outcomes) {
+  std::vector<cli::MapFunction> maps;
+  for (const batch::Outcome& o : outcomes) {
+    if (!o.result) continue;
+    const Problem& problem = o.source->pla.functions[o.output];
+    std::vector<std::string> names;
+    for (unsigned j = 0; j < problem.n; ++j) names.push_back(o.source->variable_name(problem.n - 1 - j));
+    maps.push_back({o.source->label(o.output), problem, o.result->cover, std::move(names)});
+  }
+  return maps;
+}
+
 void show_progress(std::size_t done, std::size_t total) {
   std::fprintf(stderr, "\rbrevot: %zu of %zu outputs", done, total);
   if (done == total) std::fputs("\r\033[K", stderr);
@@ -127,6 +143,10 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
                  "Write to FILE (whole, when done) instead of standard output");
   app.add_flag("--verify", opt.verify,
                "Check ON <= cover <= ON + DC for every output (exit status 3 if not)");
+  app.add_flag("--kmap", opt.kmap,
+               "After the cover, the Karnaugh map of each output (1 to 6 inputs) on standard output");
+  app.add_option("--svg", opt.svg_file,
+                 "Write the Karnaugh map of each output (1 to 6 inputs) as SVG to FILE");
   app.add_option("--time-limit", opt.time_limit_seconds, "Seconds for exact mode (default: 60)")
       ->check(CLI::PositiveNumber);
 
@@ -178,6 +198,16 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     }
   }
 
+  if (opt.kmap || !opt.svg_file.empty()) {
+    for (const batch::Source& s : sources) {
+      if (s.pla.inputs < 1 || s.pla.inputs > cli::kMapMaxInputs) {
+        message(s.name + ": --kmap and --svg draw functions of 1 to " + std::to_string(cli::kMapMaxInputs) +
+                " inputs; it has " + std::to_string(s.pla.inputs));
+        return 2;
+      }
+    }
+  }
+
   std::size_t total = 0;
   for (const batch::Source& s : sources) total += s.selected.size();
   const bool progress = total >= 8 && isatty(STDERR_FILENO);
@@ -223,6 +253,21 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     std::cout << text << std::flush;
     if (!std::cout) {
       message("cannot write standard output");
+      input_error = true;
+    }
+  }
+  if (opt.kmap || !opt.svg_file.empty()) {
+    const std::vector<cli::MapFunction> maps = map_functions(outcomes);
+    if (opt.kmap) {
+      const bool colour = isatty(STDOUT_FILENO);
+      for (const cli::MapFunction& f : maps) std::cout << '\n' << cli::kmap_text(f, colour);
+      std::cout << std::flush;
+      if (!std::cout) {
+        message("cannot write standard output");
+        input_error = true;
+      }
+    }
+    if (!opt.svg_file.empty() && !maps.empty() && !write_whole(opt.svg_file, cli::kmap_svg(maps))) {
       input_error = true;
     }
   }

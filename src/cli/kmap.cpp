@@ -99,7 +99,7 @@ std::vector<std::pair<unsigned, unsigned>> runs(const Layout& layout, int axis, 
   return result;
 }
 
-void check(const MapFunction& function, const std::vector<std::string>& names) {
+void check(const MapFunction& function) {
   const unsigned n = function.problem.n;
   if (n < 1 || n > kMapMaxInputs) {
     std::string message = "a Karnaugh map shows functions of 1 to 6 inputs; ";
@@ -107,7 +107,7 @@ void check(const MapFunction& function, const std::vector<std::string>& names) {
         (function.name.empty() ? std::string("the function") : function.name) + " has " + std::to_string(n);
     throw Error(Error::Kind::usage, message, message + "\n");
   }
-  if (names.size() != n) {
+  if (function.names.size() != n) {
     const std::string message = "a Karnaugh map needs one name per input";
     throw Error(Error::Kind::usage, message, message + "\n");
   }
@@ -161,26 +161,24 @@ std::string xml_escape(const std::string& s) {
   return out;
 }
 
-}  // namespace
-
-std::vector<std::string> default_input_names(unsigned n) {
-  std::vector<std::string> names;
-  for (unsigned j = 0; j < n; ++j) names.push_back(cat({"x", std::to_string(j)}));
-  return names;
-}
-
+// The product term of `cube` as the sop format writes it.
 std::string product_term(const Cube& cube, const std::vector<std::string>& names) {
   std::string s;
   for (unsigned j = 0; j < cube.width(); ++j) {
     const char c = cube.at(cube.width() - 1 - j);
     if (c == 'X') continue;
-    s += (s.empty() ? "" : " ") + names[j] + (c == '0' ? "'" : "");
+    if (!s.empty()) s += '*';
+    s += names[j];
+    if (c == '0') s += '\'';
   }
   return s.empty() ? "1" : s;
 }
 
-std::string kmap_text(const MapFunction& function, const std::vector<std::string>& names, bool colour) {
-  check(function, names);
+}  // namespace
+
+std::string kmap_text(const MapFunction& function, bool colour) {
+  check(function);
+  const std::vector<std::string>& names = function.names;
   const Layout layout(function.problem.n);
   const std::vector<Cube>& cubes = function.cover.cubes;
 
@@ -252,8 +250,8 @@ std::string kmap_text(const MapFunction& function, const std::vector<std::string
   return out;
 }
 
-std::string kmap_svg(const std::vector<MapFunction>& functions, const std::vector<std::string>& names) {
-  for (const MapFunction& f : functions) check(f, names);
+std::string kmap_svg(const std::vector<MapFunction>& functions) {
+  for (const MapFunction& f : functions) check(f);
   constexpr int kCell = 40, kMargin = 12, kMapGap = 28, kLine = 20;
   constexpr double kCharWidth = 7.8;  // 13px monospace
   const auto text_width = [&](std::size_t chars) {
@@ -271,6 +269,7 @@ std::string kmap_svg(const std::vector<MapFunction>& functions, const std::vecto
 
   for (std::size_t f = 0; f < functions.size(); ++f) {
     const MapFunction& function = functions[f];
+    const std::vector<std::string>& names = function.names;
     const Layout layout(function.problem.n);
     const std::vector<Cube>& cubes = function.cover.cubes;
     body += "<g class=\"function\">\n";

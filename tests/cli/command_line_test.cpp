@@ -84,6 +84,19 @@ TEST(CommandLine, Cases) {
       {"nothing produced leaves -o alone", {"-o", "keep.txt", "bad.pla"}, "", 1, "", {}, {"bad.pla, line 3"},
        {{"keep.txt", "old\n"}}},
       {"--output past the last output", {"--output", "2", "two.pla"}, "", 2, "", {}, {"two.pla: --output 2, but it has 2 outputs"}, {}},
+      {"--kmap: the map after the cover, plain text in a pipe", {"--kmap", "--output", "0", "two.pla"}, "", 0,
+       std::string(".i 3\n.o 1\n.ilb a b c\n.ob f\n.type f\n.p 1\n1-0 1\n.e\n\n") +
+           "two.pla output 0 (f)\n"
+           "a \\ b c | 00  | 01  | 11  | 10  |\n"
+           "--------+-----+-----+-----+-----+\n"
+           "      0 | 0   | 0   | 0   | 0   |\n"
+           "      1 | 1 a | 0   | -   | - a |\n"
+           "\n"
+           "   a  a*c'\n",
+       {}, {}, {}},
+      {"--kmap of more than 6 inputs", {"--kmap", "big.pla"}, "", 2, "", {},
+       {"brevot: big.pla: --kmap and --svg draw functions of 1 to 6 inputs; it has 17"}, {}},
+      {"--svg of more than 6 inputs writes nothing", {"--svg", "map.svg", "big.pla"}, "", 2, "", {}, {"it has 17"}, {}},
       {"unknown heuristic", {"-a", "Z", "two.pla"}, "", 2, "", {}, {"not A..H, 1..8, all, best or exact: Z", "--help"}, {}},
       {"unknown format", {"--format", "xml", "two.pla"}, "", 2, "", {}, {"xml"}, {}},
       {"unknown option", {"--frobnicate", "two.pla"}, "", 2, "", {}, {"frobnicate"}, {}},

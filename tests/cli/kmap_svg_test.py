@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""\\brief The SVG Karnaugh map in a real browser: headless Chromium renders
-maps that hold one cube each, and the pixels show the cube's colour over
-exactly the cells of its minterms and over no other cell.
+"""\\brief The SVG Karnaugh map in a real browser: `brevot --svg` draws the
+maps of PLAs whose every output is one cube, headless Chromium renders them,
+and the pixels show each output's cube colour over exactly the cells of its
+minterms and over no other cell.
 
-    kmap_svg_test.py FIXTURE     (FIXTURE: tests/cli/kmap_svg_fixture)
+    kmap_svg_test.py BREVOT
 """
 import os
 import shutil
@@ -83,16 +84,22 @@ def screenshot(browser, svg, png, width, height, profile):
 
 
 def main():
-    fixture = sys.argv[1]
+    brevot = sys.argv[1]
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
         sys.exit("chromium is missing (apt-get install -y chromium)")
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         for n, cubes in CASES.items():
+            pla = os.path.join(tmp, "map%d.pla" % n)
             svg = os.path.join(tmp, "map%d.svg" % n)
             png = os.path.join(tmp, "map%d.png" % n)
-            subprocess.run([fixture, svg] + cubes, check=True)
+            with open(pla, "w") as f:
+                f.write(".i %d\n.o %d\n" % (n, len(cubes)))
+                for k, cube in enumerate(cubes):
+                    f.write("%s %s\n" % (cube.replace("X", "-"), "".join("1" if j == k else "0" for j in range(len(cubes)))))
+                f.write(".e\n")
+            subprocess.run([brevot, "--svg", svg, pla], check=True, stdout=subprocess.DEVNULL)
             root = ET.parse(svg).getroot()
             width, height = int(root.get("width")), int(root.get("height"))
             screenshot(browser, svg, png, width + 40, height + 40, os.path.join(tmp, "profile%d" % n))
@@ -105,7 +112,7 @@ def main():
                 # A fill of opacity 0.35 over white.
                 tint = tuple(255 + 0.35 * (c - 255) for c in colour)
                 cells = [r for r in group.iter(SVG + "rect") if r.get("class") == "cell"]
-                assert len(cells) == 2 ** n * 1, (n, len(cells))
+                assert len(cells) == 2 ** n, (n, len(cells))
                 for cell in cells:
                     m = int(cell.get("data-minterm"))
                     x, y, w, h = (float(cell.get(k)) for k in ("x", "y", "width", "height"))

@@ -28,9 +28,16 @@ std::vector<Cube> cubes(const std::vector<std::string>& texts) {
   return result;
 }
 
+// x{n-1} .. x0: the command line's names when a PLA has none.
+std::vector<std::string> numbered_names(unsigned n) {
+  std::vector<std::string> names;
+  for (unsigned j = 0; j < n; ++j) names.push_back("x" + std::to_string(n - 1 - j));
+  return names;
+}
+
 MapFunction function(unsigned n, const std::vector<std::string>& on, const std::vector<std::string>& dc,
                      const std::vector<std::string>& cover) {
-  return {"f", Problem{n, cubes(on), cubes(dc), "f"}, Cover{n, cubes(cover)}};
+  return {"f", Problem{n, cubes(on), cubes(dc), "f"}, Cover{n, cubes(cover)}, numbered_names(n)};
 }
 
 bool in(const Cube& cube, unsigned m) {
@@ -128,12 +135,14 @@ ReadMap read_map(const std::string& text, unsigned n, const std::vector<std::str
   }
   for (++at; at < lines.size() && !lines[at].empty(); ++at) {
     if (lines[at] == "(empty cover)") continue;
-    std::vector<std::string> w = words(lines[at]);
+    // "label  product", the product's literals joined by '*'.
+    const std::vector<std::string> w = words(lines[at]);
+    EXPECT_EQ(w.size(), 2u) << lines[at];
     std::string cube(n, 'X');
-    for (std::size_t t = 1; t < w.size(); ++t) {
-      if (w[t] == "1" && w.size() == 2) break;
-      const bool complemented = w[t].back() == '\'';
-      const std::string name = complemented ? w[t].substr(0, w[t].size() - 1) : w[t];
+    for (const std::string& literal : split(w.at(1), '*')) {
+      if (literal == "1" && w[1] == "1") break;
+      const bool complemented = literal.back() == '\'';
+      const std::string name = complemented ? literal.substr(0, literal.size() - 1) : literal;
       const auto j = std::find(names.begin(), names.end(), name) - names.begin();
       EXPECT_LT(j, static_cast<long>(n)) << lines[at];
       if (j < static_cast<long>(n)) cube[static_cast<std::size_t>(j)] = complemented ? '0' : '1';
@@ -183,7 +192,8 @@ std::vector<Case> cases() {
   }
   table.push_back({"64 cubes", all, {}});
   for (Case& c : table) {
-    if (c.names.empty()) c.names = brevot::cli::default_input_names(c.function.problem.n);
+    if (c.names.empty()) c.names = c.function.names;
+    c.function.names = c.names;
   }
   return table;
 }
@@ -192,7 +202,7 @@ TEST(KmapText, CellsAndCubesAgreeWithTheFunction) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
     const unsigned n = c.function.problem.n;
-    const std::string text = brevot::cli::kmap_text(c.function, c.names, false);
+    const std::string text = brevot::cli::kmap_text(c.function, false);
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     const ReadMap read = read_map(text, n, c.names);
     ASSERT_EQ(read.value.size(), std::size_t{1} << n) << text;
@@ -224,8 +234,8 @@ TEST(KmapText, CellsAndCubesAgreeWithTheFunction) {
 TEST(KmapText, ColourAddsOneBackgroundPerCubeAndNothingElse) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
-    const std::string plain = brevot::cli::kmap_text(c.function, c.names, false);
-    const std::string coloured = brevot::cli::kmap_text(c.function, c.names, true);
+    const std::string plain = brevot::cli::kmap_text(c.function, false);
+    const std::string coloured = brevot::cli::kmap_text(c.function, true);
     const std::regex escape("\x1b\\[[0-9;]*m");
     EXPECT_EQ(std::regex_replace(coloured, escape, ""), plain);
     // Each coloured stretch is a covered cell (value, labels) or a legend
@@ -255,13 +265,13 @@ TEST(KmapText, ColourAddsOneBackgroundPerCubeAndNothingElse) {
 TEST(KmapText, RefusesMoreThanSixInputs) {
   const MapFunction f = function(7, {"1XXXXXX"}, {}, {"1XXXXXX"});
   try {
-    brevot::cli::kmap_text(f, brevot::cli::default_input_names(7), false);
+    brevot::cli::kmap_text(f, false);
     FAIL() << "no error";
   } catch (const brevot::Error& e) {
     EXPECT_EQ(e.kind(), brevot::Error::Kind::usage);
     EXPECT_NE(std::string(e.what()).find("1 to 6 inputs"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(brevot::cli::kmap_svg({f}, brevot::cli::default_input_names(7)), brevot::Error);
+  EXPECT_THROW(brevot::cli::kmap_svg({f}), brevot::Error);
 }
 
 }  // namespace
