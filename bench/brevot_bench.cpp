@@ -15,7 +15,8 @@
 // --reference also runs each heuristic's plain transcription (the reference
 // of the differential tests) in a child process stopped after SECONDS, and
 // adds its time, the speed-up and whether the covers agree. --csv also
-// writes the problems' rows to FILE (see `write_csv`).
+// writes the problems' rows to FILE, with best and exact under --quality
+// (see `write_csv`).
 //
 // The repetition rows are legal files that repeat one cube 65,535 times in
 // both lists. The scaling series read and minimise random functions of 4,096
@@ -49,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -552,7 +554,10 @@ std::vector<std::pair<std::string, ReferenceCounts>> read_reference_counts(const
 }
 
 /// The quality table: all, best, exact and the bound against the reference counts.
-void run_quality(const std::vector<Problem>& problems, const std::string& dir, double limit) {
+/// Best and exact also go to `rows` (for --csv) with their wall times: best
+/// mode runs on several threads.
+void run_quality(const std::vector<Problem>& problems, const std::string& dir, double limit,
+                 std::vector<Row>& rows) {
   const auto reference = read_reference_counts(dir + "/../reference.tsv");
   std::printf("\nCover sizes (cubes/literals; exact stopped after %.0f s; * = proven minimal)\n", limit);
   std::printf("%-14s %12s %12s %8s %8s %12s %8s %8s %12s %7s\n", "problem", "all", "best", "bound", "best s",
@@ -565,11 +570,24 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
     brevot::Params params;
     params.time_limit_seconds = limit;
     brevot::Result all = brevot::minimise(problem, brevot::Algorithm::all);
-    double t0 = now();
+    const auto wall = [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    double t0 = now(), w0 = wall();
     brevot::Result best = brevot::minimise(problem, brevot::Algorithm::best);
-    double t1 = now();
+    double t1 = now(), w1 = wall();
     brevot::Result exact = brevot::minimise(problem, brevot::Algorithm::exact, params);
-    double t2 = now();
+    double t2 = now(), w2 = wall();
+    for (const auto& [method, result, seconds] :
+         {std::tuple{"best", &best, w1 - w0}, std::tuple{"exact", &exact, w2 - w1}}) {
+      Row r;
+      r.problem = p.name;
+      r.method = method;
+      r.cubes = static_cast<unsigned>(result->cover.cubes.size());
+      r.literals = result->cover.cost().literals;
+      r.minimise = seconds;
+      rows.push_back(std::move(r));
+    }
     bool ok = brevot::verify(problem, best.cover).ok && brevot::verify(problem, exact.cover).ok;
     auto pair = [](const brevot::Cost& c, bool mark) {
       return std::to_string(c.cubes) + "/" + std::to_string(c.literals) + (mark ? "*" : "");
@@ -673,14 +691,13 @@ int main(int argc, char** argv) {
   for (const auto& p : problems) {
     for (Row& r : run_problem(p, ms, repeat, reference_limit)) rows.push_back(std::move(r));
   }
+  if (quality_limit > 0 && with_problems) {
+    std::vector<Problem> files_only(problems.begin(), problems.end() - (repetition ? 2 : 0));
+    run_quality(files_only, dir, quality_limit, rows);
+  }
   if (!csv.empty() && !write_csv(csv, rows)) {
     std::fprintf(stderr, "brevot_bench: cannot write %s\n", csv.c_str());
     return 1;
-  }
-
-  if (quality_limit > 0 && with_problems) {
-    std::vector<Problem> files_only(problems.begin(), problems.end() - (repetition ? 2 : 0));
-    run_quality(files_only, dir, quality_limit);
   }
 
   if (scaling) {
