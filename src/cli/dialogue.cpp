@@ -189,8 +189,9 @@ Step run(Keyboard& kb) {
     clk2 = clk3 = Clock::now();
   } else {
     alloc_point(kCopyOn);
-    Block b = copy_counted_terms(a);
+    Block b = in_alloc_region(kCopyOn, [&] { return copy_counted_terms(a); });
     a = readf(reader, std::move(a), 1);
+    std::string().swap(text);  // read: its memory goes back before the algorithm runs
     if (a[3] == 0) {  // the DC list holds a cube of all X
       s = std::move(a);
       clk2 = clk3 = Clock::now();
@@ -246,22 +247,20 @@ int dialogue() {
   term::init();
   Keyboard kb(stdin, errsound);
 
-  term::clear_screen();
-  say("\n\n\n\t\t\tBREVOT (LOGIC MINIMIZATION) VER 1.0\n");
-  say("\t\t        ===================================\n\n");
-  say(kNotice);
-  if (!term::wait_key()) {
-    if (stdout_failed()) end_after_stdout_failure();
-    return 0;
-  }
-
   try {
-    while (run(kb) == Step::again) {
+    term::clear_screen();
+    say("\n\n\n\t\t\tBREVOT (LOGIC MINIMIZATION) VER 1.0\n");
+    say("\t\t        ===================================\n\n");
+    say(kNotice);
+    if (term::wait_key()) {
+      while (run(kb) == Step::again) {
+      }
     }
   } catch (const Error& e) {
     // The library's errors carry the dialogue's exact lines.
     end_program(e.lines());
   } catch (const std::bad_alloc&) {
+    // Memory refused by the system outside every allocation point's region.
     end_program(kOutOfMemory);
   }
   if (stdout_failed()) end_after_stdout_failure();

@@ -119,7 +119,9 @@ bool readk(Keyboard& kb, int ondc, unsigned n, std::string& text) {
   std::string cube;
   for (long long i = 1; i <= p;) {
     say("Enter cube number " + std::to_string(i) + " -> ");
-    if (kb.word(cube) == Input::end) return false;
+    // A word of any length is read whole; memory refused for it is this
+    // point's failure.
+    if (in_alloc_region(kReadkCube, [&] { return kb.word(cube); }) == Input::end) return false;
     if (cube.size() != n) {
       kb.beep();
       say("Invalid number of variables !\n");

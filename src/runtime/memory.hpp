@@ -108,6 +108,18 @@ inline void alloc_point_with(std::string_view traced, MakeText&& make_text) {
   }
 }
 
+/// Runs `body` as the region of the allocation point `text`: memory refused
+/// by the system there (`std::bad_alloc`) fails with the lines of that point,
+/// as an injected failure does.
+template <class Body>
+inline decltype(auto) in_alloc_region(std::string_view text, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    raise_error(Error::Kind::out_of_memory, text);
+  }
+}
+
 /// Allocator that keeps `held_bytes()` up to date.
 template <class T>
 struct TrackedAllocator {

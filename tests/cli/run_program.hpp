@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ struct RunOptions {
   const char* env = nullptr;
   /// Command-line arguments after the program's name.
   std::vector<std::string> args;
+  /// When not 0, the program's address space is limited to this many bytes
+  /// (as by `ulimit -v`).
+  std::size_t address_space = 0;
 };
 
 inline RunResult run_program(const std::string& dir, const std::string& input,
@@ -62,6 +66,10 @@ inline RunResult run_program(const std::string& dir, const std::string& input,
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(121);
     }
     if (options.env != nullptr) putenv(const_cast<char*>(options.env));
+    if (options.address_space != 0) {
+      const struct rlimit limit = {options.address_space, options.address_space};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
+    }
     std::vector<char*> argv{const_cast<char*>(BREVOT_BINARY)};
     for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -22,10 +22,10 @@
 #include "primitives/cube.hpp"
 #include "primitives/neighbours.hpp"
 #include "primitives/reduce.hpp"
-#include "support/child_process.hpp"
-#include "support/term_sets.hpp"
 #include "runtime/memory.hpp"
+#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/term_sets.hpp"
 
 namespace brevot {
 namespace {
@@ -264,6 +264,54 @@ TEST(AllocationFailure, EveryPointOfThePrimitivesEndsWithItsLines) {
       EXPECT_EQ(r.out, text);
     }
   }
+}
+
+// ---- memory refused by the system ------------------------------------
+
+// 65535 random minterms of 255 variables, read under a limit on the address
+// space (as by `ulimit -v`) at several sizes: every run either completes or
+// ends with an out-of-memory message and status 1, never by a signal, and
+// the smaller limits do run out. Not under AddressSanitizer, which needs far
+// more address space than any such limit.
+TEST(AllocationFailure, MemoryRefusedBySystemEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#else
+  std::string problem = "255\n65535\n";
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 65535; ++i) {
+    for (int v = 0; v < 255; ++v) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      problem += static_cast<char>('0' + (state >> 63));
+    }
+    problem += '\n';
+  }
+  problem += "0\n";
+  int ran_out = 0;
+  for (const std::size_t megabytes : {30, 45, 60, 75, 90}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    TempDir tmp;
+    tmp.write("problem.dat", problem);
+    testing::RunOptions limited;
+    limited.address_space = megabytes << 20;
+    const testing::RunResult r = testing::run_program(tmp.path.string(), file_run(3), limited);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+    EXPECT_EQ(r.err, "");
+    if (r.status == 1) {
+      ++ran_out;
+      const std::string tail = r.out.substr(r.out.rfind("-> ") + 3);
+      EXPECT_TRUE(tail.starts_with("Out of memory") || tail.starts_with("Out of Memory")) << tail;
+      EXPECT_TRUE(tail.ends_with("Program terminated.\n") ||
+                  tail.find("\nProgram terminated - ") != std::string::npos ||
+                  tail.find("\nProgam terminated - ") != std::string::npos)
+          << tail;
+    } else {
+      EXPECT_NE(r.out.find("Cube Count = 65535"), std::string::npos);
+    }
+  }
+  EXPECT_GT(ran_out, 0);
+#endif
 }
 
 }  // namespace
