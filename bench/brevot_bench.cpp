@@ -2,7 +2,7 @@
 // input rows, and two scaling series.
 //
 //   brevot_bench [--problems DIR] [--repeat K] [--reference SECONDS]
-//                [--no-problems] [--no-repetition] [--no-scaling]
+//                [--methods A,B,...] [--no-problems] [--no-repetition] [--no-scaling]
 //                [--csv FILE] [--quality SECONDS] [FILE...]
 //
 // Without files it reads every problem of DIR (default ../shared/bench/problems
@@ -636,10 +636,11 @@ int main(int argc, char** argv) {
   bool scaling = true;
   std::string dir = std::string(BREVOT_SOURCE_DIR) + "/../shared/bench/problems";
   std::string csv;
+  std::string only;  // comma-separated method names, empty for all
   std::vector<std::string> files;
   const char* usage =
-      "usage: %s [--problems DIR] [--repeat K] [--reference SECONDS] [--no-problems] [--no-repetition]\n"
-      "       [--no-scaling] [--csv FILE] [FILE...]\n";
+      "usage: %s [--problems DIR] [--repeat K] [--methods A,B,...] [--reference SECONDS] [--no-problems]\n"
+      "       [--no-repetition] [--no-scaling] [--csv FILE] [--quality SECONDS] [FILE...]\n";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--reference" && i + 1 < argc) {
@@ -650,6 +651,8 @@ int main(int argc, char** argv) {
 #endif
     } else if (arg == "--repeat" && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--methods" && i + 1 < argc) {
+      only = "," + std::string(argv[++i]) + ",";
     } else if (arg == "--csv" && i + 1 < argc) {
       csv = argv[++i];
     } else if (arg == "--problems" && i + 1 < argc) {
@@ -685,7 +688,14 @@ int main(int argc, char** argv) {
     problems.push_back({"repeat_n255", repeated_cube_problem(std::string(255 - cube.size(), '0') + cube)});
   }
 
-  const std::vector<Method> ms = methods();
+  std::vector<Method> ms = methods();
+  if (!only.empty()) {
+    std::erase_if(ms, [&](const Method& m) { return only.find("," + m.name + ",") == std::string::npos; });
+    if (ms.empty()) {
+      std::fprintf(stderr, "brevot_bench: --methods names no method\n");
+      return 2;
+    }
+  }
   if (!problems.empty()) print_header(reference_limit > 0);
   std::vector<Row> rows;
   for (const auto& p : problems) {

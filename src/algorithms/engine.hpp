@@ -333,6 +333,24 @@ class Engine {
     }
   }
 
+  /// True when the cube `span(t)` would give is certainly not valid: too
+  /// many X positions, or (one-word terms) a pair term missing, found from
+  /// the neighbours' masks one neighbour at a time. Answers as
+  /// `span(t); cube_is_valid()` would without touching the engine's state
+  /// (that test rejects such cubes before anything else).
+  bool spanned_cube_fails(std::uint32_t t) {
+    const std::uint32_t deg = adjacency(t);
+    if (deg >= 17 || (std::uint32_t{1} << deg) > ma_) return true;
+    if constexpr (kMasks) {
+      const std::uint64_t all = nb_mask_[t];
+      const std::uint32_t k0 = nb_begin_[t];
+      for (std::uint32_t k = 0; k < deg; ++k) {
+        if ((all & ~neighbour_mask(nb_term_[k0 + k])) != 0) return true;
+      }
+    }
+    return false;
+  }
+
   /// Whether the current cube lies inside the ON+DC array; when it does, the
   /// positions of its minterms are left in `members_`.
   bool cube_is_valid() {
@@ -710,10 +728,12 @@ Block cover_by_spanning(Block a, Block b, const Sites& sites, DropRule rule) {
         e.cover_low(t);
         continue;
       }
-      e.span(t);
-      if (e.cube_is_valid()) {
-        e.accept(sites.cover_valid);
-        continue;
+      if (!e.spanned_cube_fails(t)) {
+        e.span(t);
+        if (e.cube_is_valid()) {
+          e.accept(sites.cover_valid);
+          continue;
+        }
       }
       deferred.push_back(t);
       const auto& points = deferred.size() == 1 ? sites.store_create : sites.store_grow;
@@ -734,8 +754,8 @@ Block cover_by_spanning(Block a, Block b, const Sites& sites, DropRule rule) {
     // Records grouped by adjacency, each group in order of deferral; per
     // group the first record possibly uncovered, the number uncovered, and
     // the uncovered records known to have a neighbour outside the ON array.
-    // Which records a removal concerns comes from the records' own
-    // neighbour lists, read backwards (term -> records it neighbours).
+    // The records a removal concerns are the removed term's neighbours that
+    // are records (neighbourhood is symmetric).
     using MinHeap = std::priority_queue<std::uint32_t, TrackedVector<std::uint32_t>, std::greater<>>;
     const auto records = static_cast<std::uint32_t>(deferred.size());
     TrackedVector<std::int32_t> record_of(e.ma(), -1);
@@ -744,21 +764,6 @@ Block cover_by_spanning(Block a, Block b, const Sites& sites, DropRule rule) {
     TrackedVector<std::uint32_t> uncovered(256, 0);
     TrackedVector<MinHeap> outside(256);
     TrackedVector<std::uint8_t> queued(records, 0);
-    TrackedBuffer<std::uint32_t> beside_begin;  // records beside term t: beside[beside_begin[t] ..]
-    TrackedBuffer<std::uint32_t> beside;
-    beside_begin.assign(std::size_t{e.ma()} + 1, 0);
-    for (std::uint32_t t : deferred) {
-      for (std::uint32_t u : e.neighbours(t)) ++beside_begin[u + 1];
-    }
-    for (std::uint32_t t = 0; t < e.ma(); ++t) beside_begin[t + 1] += beside_begin[t];
-    beside.resize(beside_begin[e.ma()]);
-    {
-      TrackedBuffer<std::uint32_t> fill;
-      fill.assign(e.ma(), 0);
-      for (std::uint32_t r = 0; r < records; ++r) {
-        for (std::uint32_t u : e.neighbours(deferred[r])) beside[beside_begin[u] + fill[u]++] = r;
-      }
-    }
     auto queue = [&](std::uint32_t r) {
       if (!queued[r] && e.alive(deferred[r])) {
         queued[r] = 1;
@@ -784,7 +789,9 @@ Block cover_by_spanning(Block a, Block b, const Sites& sites, DropRule rule) {
     while (e.mb() > 0) {
       for (std::uint32_t t : e.removed()) {
         if (record_of[t] >= 0) --uncovered[e.adjacency(t)];
-        for (std::uint32_t k = beside_begin[t]; k < beside_begin[t + 1]; ++k) queue(beside[k]);
+        for (std::uint32_t u : e.neighbours(t)) {
+          if (record_of[u] >= 0) queue(static_cast<std::uint32_t>(record_of[u]));
+        }
       }
       e.removed().clear();
       // The smallest adjacency of an uncovered deferred minterm.
