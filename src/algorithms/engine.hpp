@@ -91,7 +91,6 @@ class Engine {
     }
     nb_begin_.assign(ma_, kUnknown);
     nb_count_.assign(ma_, 0);
-    if constexpr (kMasks) nb_mask_.assign(ma_, kNoMask);
     // The ON array: positions in the ON+DC array, in its stored order.
     alive_.assign(ma_, 0);
     const std::uint32_t mb = b.count();
@@ -103,6 +102,16 @@ class Engine {
       alive_[static_cast<std::uint32_t>(t)] = 1;
     }
     b = Block();
+    // Allocated once the ON array's block is gone: it does not add to the
+    // largest memory held while the engine is set up.
+    if constexpr (kMasks) {
+      narrow_ = n_ <= 32;
+      if (narrow_) {
+        nb_mask32_.assign(ma_, ~std::uint32_t{0});
+      } else {
+        nb_mask_.assign(ma_, kNoMask);
+      }
+    }
     mb_ = static_cast<std::uint32_t>(order_.size());
     cover_.assign(4, std::uint8_t{0});
     sample_memory();
@@ -115,8 +124,9 @@ class Engine {
   static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
   // Terms of one word keep the variables of their neighbours as a bit mask
   // (bit v: the term with variable v flipped is in the ON+DC array) instead
-  // of one variable per neighbour; the pair terms of a spanned cube then
-  // follow from the masks of its neighbours by word operations.
+  // of one variable per neighbour (kept in 32 bits up to 32 variables); the
+  // pair terms of a spanned cube then follow from the masks of its
+  // neighbours by word operations.
   static constexpr bool kMasks = (W == 1);
   // A mask not yet found (a real mask is never all ones but for 64 variables
   // all neighbours, and then it is merely found again).
@@ -140,7 +150,7 @@ class Engine {
         found[k++] = static_cast<std::uint32_t>(index_.rank(y));
         mask |= std::uint64_t{1} << v;
       }
-      if constexpr (kMasks) nb_mask_[t] = mask;
+      if constexpr (kMasks) store_mask(t, mask);
     } else if constexpr (kMasks) {
       const std::uint64_t key = term.key();
       std::uint64_t mask = 0;
@@ -150,7 +160,7 @@ class Engine {
         found[k++] = static_cast<std::uint32_t>(u);
         mask |= std::uint64_t{1} << v;
       }
-      nb_mask_[t] = mask;
+      store_mask(t, mask);
     } else {
       std::uint8_t* var = nb_var_.data() + at;
       const std::uint64_t key = term.key();
@@ -171,7 +181,7 @@ class Engine {
   // without its list when the list is not known yet.
   std::uint64_t neighbour_mask(std::uint32_t t) {
     if constexpr (kMasks) {
-      if (nb_mask_[t] != kNoMask) return nb_mask_[t];
+      if (narrow_ ? nb_mask32_[t] != ~std::uint32_t{0} : nb_mask_[t] != kNoMask) return mask_of(t);
       std::uint64_t mask = 0;
       const Term term = terms_[t];
       if (const std::uint64_t* bits = index_.dense_bits()) {
@@ -184,7 +194,7 @@ class Engine {
           if (index_.contains(term.flipped(v), key ^ Term::flip_key(v))) mask |= std::uint64_t{1} << v;
         }
       }
-      nb_mask_[t] = mask;
+      store_mask(t, mask);
       return mask;
     } else {
       (void)t;
@@ -192,10 +202,22 @@ class Engine {
     }
   }
 
+  // The stored mask of t (found already), and storing it: 32 bits a term
+  // up to 32 variables. A stored mask of all ones is taken for one not yet
+  // found, and merely found again.
+  std::uint64_t mask_of(std::uint32_t t) const { return narrow_ ? nb_mask32_[t] : nb_mask_[t]; }
+  void store_mask(std::uint32_t t, std::uint64_t mask) {
+    if (narrow_) {
+      nb_mask32_[t] = static_cast<std::uint32_t>(mask);
+    } else {
+      nb_mask_[t] = mask;
+    }
+  }
+
   // The variable of the k-th neighbour of t (its list is known).
   unsigned neighbour_var(std::uint32_t t, std::uint32_t k) const {
     if constexpr (kMasks) {
-      std::uint64_t m = nb_mask_[t];
+      std::uint64_t m = mask_of(t);
       for (; k > 0; --k) m &= m - 1;
       return static_cast<unsigned>(std::countr_zero(m));
     } else {
@@ -294,7 +316,7 @@ class Engine {
     if constexpr (kMasks) {
       // The pair terms through neighbour j are those whose variable is not
       // in neighbour j's own mask: its weight is their number.
-      const std::uint64_t all = nb_mask_[t];
+      const std::uint64_t all = mask_of(t);
       mask_.w[0] = all;
       pair_mask_.resize(deg);
       std::uint64_t m = all;
@@ -342,7 +364,7 @@ class Engine {
     const std::uint32_t deg = adjacency(t);
     if (deg >= 17 || (std::uint32_t{1} << deg) > ma_) return true;
     if constexpr (kMasks) {
-      const std::uint64_t all = nb_mask_[t];
+      const std::uint64_t all = mask_of(t);
       const std::uint32_t k0 = nb_begin_[t];
       for (std::uint32_t k = 0; k < deg; ++k) {
         if ((all & ~neighbour_mask(nb_term_[k0 + k])) != 0) return true;
@@ -534,7 +556,9 @@ class Engine {
   TrackedBuffer<std::uint8_t> nb_count_;
   TrackedBuffer<std::uint32_t> nb_term_;
   TrackedBuffer<std::uint8_t> nb_var_;   // terms of more than one word
-  TrackedBuffer<std::uint64_t> nb_mask_;  // terms of one word; kNoMask until found
+  bool narrow_ = false;                      // masks in 32 bits (up to 32 variables)
+  TrackedBuffer<std::uint64_t> nb_mask_;    // terms of one word; kNoMask until found
+  TrackedBuffer<std::uint32_t> nb_mask32_;  // the same in 32 bits; all ones until found
   TrackedBuffer<std::uint32_t> order_;
   TrackedBuffer<std::uint8_t> alive_;
   TrackedBuffer<std::uint8_t> onadj_;

@@ -121,12 +121,13 @@ class Presence {
   TermIndex<W> index_;
 };
 
-// Cubes of four or more X positions seen to add no minterm: another copy of
-// one of them is passed over without expanding it again.
+// Cubes of eight or more X positions seen to add no minterm: another copy
+// of one of them is passed over without expanding it again (copies of
+// smaller cubes cost little to expand, and are not worth the memory).
 template <int W>
 class CubeMemo {
  public:
-  static constexpr std::size_t min_x = 4;
+  static constexpr std::size_t min_x = 8;
 
   bool contains(const Word<W>& base, const Word<W>& xmask) const {
     if (entries_.empty()) return false;
