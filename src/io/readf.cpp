@@ -208,16 +208,30 @@ class Pass {
         malformed(fp_, "more than " + std::to_string(kTrailing) + " characters follow the cube");
       }
       // Character 1 of the line is variable n - 1, character n is variable 0.
+      // Without a branch per character: the 1 and X positions as bit masks.
       Word<W> base;
-      px.clear();
+      Word<W> xmask;
+      bool bad = false;
       for (unsigned v = 0; v < n_; ++v) {
-        const char ch = line[n_ - 1 - v];
-        if (ch == 'X' || ch == 'x') {
-          px.push_back(v);
-        } else if (ch == '1') {
-          base.set(v);
-        } else if (ch != '0') {
-          malformed(fp_, "character " + std::to_string(n_ - v) + " of the cube is not 0, 1, X or x");
+        const auto ch = static_cast<unsigned char>(line[n_ - 1 - v]);
+        const bool one = ch == '1';
+        const bool x = (ch | 0x20u) == 'x';
+        bad |= !(one || x || ch == '0');
+        base.w[v >> 6] |= std::uint64_t{one} << (v & 63);
+        xmask.w[v >> 6] |= std::uint64_t{x} << (v & 63);
+      }
+      if (bad) {
+        for (unsigned v = 0; v < n_; ++v) {
+          const char ch = line[n_ - 1 - v];
+          if (ch != '0' && ch != '1' && ch != 'X' && ch != 'x') {
+            malformed(fp_, "character " + std::to_string(n_ - v) + " of the cube is not 0, 1, X or x");
+          }
+        }
+      }
+      px.clear();
+      for (int i = 0; i < W; ++i) {
+        for (std::uint64_t m = xmask.w[i]; m != 0; m &= m - 1) {
+          px.push_back(static_cast<unsigned>(i * 64 + std::countr_zero(m)));
         }
       }
       if (fp_.cubes != nullptr) fp_.cubes->emplace_back(line.substr(0, n_));
@@ -234,10 +248,8 @@ class Pass {
         overflow_ = true;
         continue;
       }
-      Word<W> xmask;
       const bool remembered = px.size() >= CubeMemo<W>::min_x;
       if (remembered) {
-        for (const unsigned v : px) xmask.set(v);
         if (memo_.contains(base, xmask)) {  // every minterm is present already
           alloc_point(kHold);
           continue;
