@@ -44,8 +44,15 @@ def main():
                    [int(r["cubes"]) / fewest[r["function"]] for r in mine],
                    marker=MARKERS.get(h, "o"), s=60 if len(h) > 1 else 30, alpha=0.7, label=h)
     ax.set_xscale("log")
+    # Logarithmic too, so that ratios near 1 stay apart next to a few large ones.
+    ax.set_yscale("log")
+    worst = max(int(r["cubes"]) / fewest[r["function"]] for r in rows if fewest[r["function"]] > 0)
+    ticks = [t for t in (1, 1.1, 1.25, 1.5, 2, 3, 4, 6, 8, 12, 16, 24, 32) if t <= worst * 1.1]
+    ax.set_yticks(ticks)
+    ax.set_yticklabels(["%g" % t for t in ticks])
+    ax.minorticks_off()
     ax.set_xlabel("minimisation time (ms, log scale)")
-    ax.set_ylabel("cubes / fewest cubes found for the function")
+    ax.set_ylabel("cubes / fewest cubes found for the function (log scale)")
     ax.set_title("Cover size against time over %d benchmark functions" % len(fewest))
     ax.grid(True, which="major", alpha=0.3)
     ax.legend(title="heuristic", loc="upper left", bbox_to_anchor=(1.01, 1.0))

@@ -275,6 +275,8 @@ std::string kmap_svg(const std::vector<MapFunction>& functions) {
     body += "<g class=\"function\">\n";
     if (!function.name.empty()) {
       text(kMargin, y + 15, "start", function.name, "name");
+      width = std::max(
+          width, kMargin + static_cast<int>(9.2 * static_cast<double>(function.name.size())));  // 15px bold
       y += kLine + 8;
     }
     const std::string corner = join(names, layout.map_vars, layout.row_vars) + " \\ " +
