@@ -559,7 +559,8 @@ std::vector<std::pair<std::string, ReferenceCounts>> read_reference_counts(const
 void run_quality(const std::vector<Problem>& problems, const std::string& dir, double limit,
                  std::vector<Row>& rows) {
   const auto reference = read_reference_counts(dir + "/../reference.tsv");
-  std::printf("\nCover sizes (cubes/literals; exact stopped after %.0f s; * = proven minimal)\n", limit);
+  std::printf("\nCover sizes (cubes/literals; exact stopped after %.0f s; * = proven minimal; wall seconds)\n",
+              limit);
   std::printf("%-14s %12s %12s %8s %8s %12s %8s %8s %12s %7s\n", "problem", "all", "best", "bound", "best s",
               "exact", "exact s", "minimum", "espresso", "ok");
   double log_best_cubes = 0, log_best_literals = 0, log_exact_cubes = 0, log_bound = 0;
@@ -573,11 +574,11 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
     const auto wall = [] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
-    double t0 = now(), w0 = wall();
+    double w0 = wall();
     brevot::Result best = brevot::minimise(problem, brevot::Algorithm::best);
-    double t1 = now(), w1 = wall();
+    double w1 = wall();
     brevot::Result exact = brevot::minimise(problem, brevot::Algorithm::exact, params);
-    double t2 = now(), w2 = wall();
+    double w2 = wall();
     for (const auto& [method, result, seconds] :
          {std::tuple{"best", &best, w1 - w0}, std::tuple{"exact", &exact, w2 - w1}}) {
       Row r;
@@ -600,8 +601,8 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
     std::string minimum = ref && ref->minimum ? std::to_string(ref->minimum) : "-";
     std::printf("%-14s %12s %12s %8zu %8.3f %12s %8.3f %8s %12s %7s\n", p.name.c_str(),
                 pair(all.cover.cost(), false).c_str(), pair(best.cover.cost(), best.proven_minimal).c_str(),
-                best.lower_bound.value_or(0), t1 - t0, pair(exact.cover.cost(), exact.proven_minimal).c_str(),
-                t2 - t1, minimum.c_str(), espresso.c_str(), ok ? "yes" : "NO");
+                best.lower_bound.value_or(0), w1 - w0, pair(exact.cover.cost(), exact.proven_minimal).c_str(),
+                w2 - w1, minimum.c_str(), espresso.c_str(), ok ? "yes" : "NO");
     if (ref && ref->cubes > 0) {
       ++compared;
       log_best_cubes += std::log(double(best.cover.cubes.size()) / double(ref->cubes));

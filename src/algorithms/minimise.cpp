@@ -125,7 +125,9 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
           result.runs.push_back({entry.algorithm, starts.back().cost(), seconds(Clock::now() - start)});
         }
         Result improved = improve::minimise_best(problem, starts, std::move(result.runs));
-        if (algorithm == Algorithm::exact) improved = improve::minimise_exact(problem, std::move(improved), params, clk1);
+        if (algorithm == Algorithm::exact) {
+          improved = improve::minimise_exact(problem, std::move(improved), params, clk1);
+        }
         result.cover = std::move(improved.cover);
         result.algorithm = improved.algorithm;
         result.runs = std::move(improved.runs);

@@ -56,7 +56,8 @@ std::vector<Cover> improve_timed(const Problem& problem, const std::vector<Cover
         }
       }
     };
-    std::size_t threads = std::min<std::size_t>(distinct.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::size_t threads =
+        std::min<std::size_t>(distinct.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
@@ -78,7 +79,8 @@ std::vector<Cover> improve_covers(const Problem& problem, const std::vector<Cove
   return improve_timed(problem, starts, seconds);
 }
 
-Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, std::vector<HeuristicRun> runs) {
+Result minimise_best(const Problem& problem, const std::vector<Cover>& starts,
+                     std::vector<HeuristicRun> runs) {
   Result result;
   result.algorithm = Algorithm::best;
   std::vector<double> seconds;

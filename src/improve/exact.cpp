@@ -166,7 +166,6 @@ class DeadlineStop : public ClpEventHandler {
   unsigned calls_ = 0;
 };
 
-
 /// Minimises obj . x over binary x covering every row, with sum x <= `most`
 /// when given, keeping only solutions below `cutoff`.
 IlpOutcome solve_ilp(const Reduced& core, const std::vector<double>& obj, double most, double cutoff,
@@ -192,7 +191,8 @@ IlpOutcome solve_ilp(const Reduced& core, const std::vector<double>& obj, double
   solver.messageHandler()->setLogLevel(0);
   solver.loadProblem(matrix, collb.data(), colub.data(), obj.data(), rowlb.data(), rowub.data());
   for (int c = 0; c < nc; ++c) solver.setInteger(c);
-  DeadlineStop stop(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+  DeadlineStop stop(Clock::now() +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
   solver.getModelPtr()->passInEventHandler(&stop);
   CbcModel model(solver);
   CbcMain0(model);
@@ -201,7 +201,8 @@ IlpOutcome solve_ilp(const Reduced& core, const std::vector<double>& obj, double
   // The solver takes its cutoff for the value of a known solution and looks
   // only below it by its objective's step: it gets one more than ours.
   std::string cut = std::to_string(cutoff + 1.0);
-  const char* argv[] = {"brevot", "-log", "0", "-sec", sec.c_str(), "-cutoff", cut.c_str(), "-solve", "-quit"};
+  const char* argv[] = {"brevot",  "-log",      "0",      "-sec", sec.c_str(),
+                        "-cutoff", cut.c_str(), "-solve", "-quit"};
   CbcMain1(9, argv, model);
   IlpOutcome out;
   // A search cut short leaves no bound worth trusting: only a finished one counts.
@@ -324,7 +325,8 @@ void exact_search(const Problem& problem, const Space& space, Clock::time_point 
   // Fewest literals among the covers of that many cubes.
   std::vector<double> literals;
   for (std::uint32_t c : core.columns) literals.push_back(m.weight[c]);
-  double cutoff = static_cast<double>(result.cover.cost().literals) - static_cast<double>(essential_literals) - 0.5;
+  double cutoff =
+      static_cast<double>(result.cover.cost().literals) - static_cast<double>(essential_literals) - 0.5;
   if (seconds_left() > 0) {
     IlpOutcome second = solve_ilp(core, literals, static_cast<double>(minimum - ess), cutoff, seconds_left());
     if (!second.chosen.empty()) install(second.chosen);
@@ -341,7 +343,8 @@ Result minimise_exact(const Problem& problem, Result result, const Params& param
   Space space(problem);
   if (!space.empty && !result.cover.cubes.empty()) {
     try {
-      with_width(space.n(), [&](auto w) { exact_search<decltype(w)::value>(problem, space, deadline, result); });
+      with_width(space.n(),
+                 [&](auto w) { exact_search<decltype(w)::value>(problem, space, deadline, result); });
     } catch (const OutOfTime&) {
       // The best cover so far stands, with the best bound proved so far.
     }

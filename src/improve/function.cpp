@@ -16,16 +16,21 @@ Space::Space(const Problem& problem) : full_n(problem.n) {
       for (unsigned v = 0; v < full_n; ++v) {
         char x = c.at(v);
         char& s = seen[v];
-        if (x == 'X') s = 'V';
-        else if (s == 0) s = x;
-        else if (s != x) s = 'V';
+        if (x == 'X')
+          s = 'V';
+        else if (s == 0)
+          s = x;
+        else if (s != x)
+          s = 'V';
       }
     }
   }
   fixed_text.assign(full_n, 'X');
   for (unsigned v = 0; v < full_n; ++v) {
-    if (seen[v] == 'V' || seen[v] == 0) active.push_back(v);
-    else fixed_text[full_n - 1 - v] = seen[v];
+    if (seen[v] == 'V' || seen[v] == 0)
+      active.push_back(v);
+    else
+      fixed_text[full_n - 1 - v] = seen[v];
   }
   if (empty) active.clear();
 }
@@ -99,8 +104,10 @@ Cb<W> Function<W>::to_cb(const Cube& cube) const {
   Cb<W> c;
   for (unsigned j = 0; j < n_; ++j) {
     char x = cube.at(space_->active[j]);
-    if (x == 'X') c.fr.set(j);
-    else if (x == '1') c.val.set(j);
+    if (x == 'X')
+      c.fr.set(j);
+    else if (x == '1')
+      c.val.set(j);
   }
   return c;
 }

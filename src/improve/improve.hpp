@@ -14,7 +14,8 @@ namespace brevot::improve {
 /// `Algorithm::best`: each of the eight heuristics' covers (`starts`, menu
 /// order, with their `runs`) improved, the cheapest kept (menu order breaks
 /// ties); the runs' costs and times become those of the improved covers.
-Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, std::vector<HeuristicRun> runs);
+Result minimise_best(const Problem& problem, const std::vector<Cover>& starts,
+                     std::vector<HeuristicRun> runs);
 
 /// `Algorithm::exact` from best mode's result: a minimum cover, or when
 /// `params.time_limit_seconds` (counted from `start`) runs out, the best

@@ -38,20 +38,30 @@ class Improver {
   CbList<W> improve(CbList<W> cover) {
     cover = irredundant(expand(std::move(cover)));
     Cost cost = cost_of(cover, f_.n());
-    for (;;) {
-      CbList<W> next = irredundant(expand(reduce(cover)));
+    bool shaken = false;  // the reversed reduction was tried since the last gain
+    auto take = [&](CbList<W>& next) {
       Cost c = cost_of(next, f_.n());
-      if (c < cost) {
-        cover = std::move(next);
-        cost = c;
+      if (!(c < cost)) return false;
+      cover = std::move(next);
+      cost = c;
+      return true;
+    };
+    for (;;) {
+      CbList<W> next = irredundant(expand(reduce(cover, false)));
+      if (take(next)) {
+        shaken = false;
         continue;
       }
       next = last_gasp(cover);
-      c = cost_of(next, f_.n());
-      if (c < cost) {
-        cover = std::move(next);
-        cost = c;
+      if (take(next)) {
+        shaken = false;
         continue;
+      }
+      // Out of a local minimum: reduce the smallest cubes first, once.
+      if (!shaken) {
+        shaken = true;
+        next = irredundant(expand(reduce(cover, true)));
+        if (take(next)) continue;
       }
       return cover;
     }
@@ -169,7 +179,8 @@ class Improver {
       if (!gone[j]) kept.push_back(j);
     }
     std::vector<std::uint32_t> by_cube(kept);
-    std::stable_sort(by_cube.begin(), by_cube.end(), [&](std::uint32_t a, std::uint32_t b) { return f[a] < f[b]; });
+    std::stable_sort(by_cube.begin(), by_cube.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return f[a] < f[b]; });
     for (std::size_t k = 1; k < by_cube.size(); ++k) {
       if (f[by_cube[k]] == f[by_cube[k - 1]]) gone[by_cube[k]] = 1;
     }
@@ -237,13 +248,16 @@ class Improver {
     return out;
   }
 
-  CbList<W> reduce(CbList<W> f) {
+  /// Each cube, largest first (smallest first when `reversed`), shrunk to
+  /// the smallest cube holding the ON minterms no other cube covers.
+  CbList<W> reduce(CbList<W> f, bool reversed) {
     const std::size_t m = f.size();
     count(f, +1);
     std::vector<std::uint32_t> order(m);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return f[a].free_count() > f[b].free_count(); });
+    if (reversed) std::reverse(order.begin(), order.end());
     std::vector<char> gone(m, 0);
     for (std::uint32_t j : order) {
       Cb<W> sc;
@@ -251,8 +265,10 @@ class Improver {
       f_.walk(f[j], [&](std::int32_t i) {
         if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && cnt_[i] == 1) {
           const Bits<W>& p = f_.minterm(i);
-          if (!any) sc = Cb<W>::point(p);
-          else sc = supercube(sc, Cb<W>::point(p));
+          if (!any)
+            sc = Cb<W>::point(p);
+          else
+            sc = supercube(sc, Cb<W>::point(p));
           any = true;
         }
         return true;

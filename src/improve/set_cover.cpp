@@ -51,7 +51,8 @@ std::vector<std::uint32_t> greedy(const SetCover& p, const ColumnRows& cr) {
     std::uint32_t best = p.columns;
     for (std::uint32_t c = 0; c < p.columns; ++c) {
       if (gain[c] == 0) continue;
-      if (best == p.columns || gain[c] > gain[best] || (gain[c] == gain[best] && p.weight[c] < p.weight[best]))
+      if (best == p.columns || gain[c] > gain[best] ||
+          (gain[c] == gain[best] && p.weight[c] < p.weight[best]))
         best = c;
     }
     chosen.push_back(best);
@@ -81,7 +82,11 @@ struct Search {
   std::uint32_t stamp = 0;
 
   Search(const SetCover& problem, const ColumnRows& rows, std::uint64_t limit)
-      : p(problem), cr(rows), nodes_left(limit), cover(p.rows.size(), 0), banned(p.columns, 0),
+      : p(problem),
+        cr(rows),
+        nodes_left(limit),
+        cover(p.rows.size(), 0),
+        banned(p.columns, 0),
         mark(p.columns, 0) {}
 
   /// Rows pairwise without a shared open column: each needs its own column.

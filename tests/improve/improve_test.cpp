@@ -112,7 +112,8 @@ TEST(ExactMode, ReachesAndProvesKnownMinima) {
       {"a don't care joins two cubes", make(2, {"00"}, {"01"}), 1},
       {"don't cares give one large cube", make(4, {"0000", "0101", "0011"}, {"0XXX"}), 1},
       {"ON and DC overlap", make(3, {"00X", "111"}, {"0XX", "11X"}), 2},
-      {"many variables, one free position", make(200, {std::string(199, '1') + "0", std::string(200, '1')}), 1},
+      {"many variables, one free position", make(200, {std::string(199, '1') + "0", std::string(200, '1')}),
+       1},
       {"two far minterms", make(70, {std::string(70, '0'), std::string(70, '1')}), 2},
   };
   for (const Known& k : table) {
@@ -138,8 +139,10 @@ TEST(ExactMode, MatchesBruteForceOnRandomSmallFunctions) {
       std::string text(n, '0');
       for (unsigned v = 0; v < n; ++v) text[n - 1 - v] = (m >> v) & 1u ? '1' : '0';
       unsigned roll = static_cast<unsigned>(rng() % 10);
-      if (roll < 4) p.on.emplace_back(text);
-      else if (roll < 5) p.dc.emplace_back(text);
+      if (roll < 4)
+        p.on.emplace_back(text);
+      else if (roll < 5)
+        p.dc.emplace_back(text);
     }
     if (p.on.empty()) continue;
     std::string what = "trial " + std::to_string(trial);
