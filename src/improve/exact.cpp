@@ -293,7 +293,7 @@ void exact_search(const Problem& problem, const Space& space, Clock::time_point 
   // The solver needs a moment after it is stopped: it gets a little less than what is left.
   auto seconds_left = [&] {
     double s = std::chrono::duration<double>(deadline - Clock::now()).count();
-    return std::min(0.9 * s, s - 0.3);
+    return s > 2.0 ? s - 1.0 : 0.5 * s;
   };
   auto install = [&](const std::vector<std::uint32_t>& chosen) {
     Cover cover{problem.n, {}};
@@ -309,6 +309,7 @@ void exact_search(const Problem& problem, const Space& space, Clock::time_point 
     // Fewest cubes: only covers smaller than the one in hand are sought.
     std::vector<double> ones(core.columns.size(), 1.0);
     double cutoff = static_cast<double>(result.cover.cubes.size()) - static_cast<double>(ess) - 0.5;
+    if (seconds_left() <= 0.05) return;
     IlpOutcome first = solve_ilp(core, ones, -1.0, cutoff, seconds_left());
     if (!first.chosen.empty()) install(first.chosen);
     std::size_t bound = ess + static_cast<std::size_t>(std::max(0.0, std::ceil(first.bound - 1e-6)));
