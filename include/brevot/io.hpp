@@ -31,7 +31,12 @@ struct Pla {
   std::string type = "fd";                ///< f, fd, fr or fdr
   /// One single-output problem per output, in output order (ON and DC of
   /// that output; a minterm that the PLA makes both ON and DC is a don't
-  /// care, as PLA semantics have it).
+  /// care, as PLA semantics have it; with types fr and fdr every minterm
+  /// neither ON nor OFF is a don't care too). ON cubes that avoid the DC
+  /// set are kept as written, in order. An output past the limits of
+  /// `minimise` (more than 255 inputs; an ON cube or the computed don't
+  /// cares over 65535 minterms) is left partly worked out: enough for
+  /// `minimise` to refuse it.
   std::vector<Problem> functions;
 };
 

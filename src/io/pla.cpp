@@ -219,13 +219,16 @@ Pla read_pla(std::istream& in, const std::string& name) {
     OutputSets& s = sets[k];
     // A minterm both ON and DC is a don't care; without an OFF set, DC is
     // what the OFF list and ON leave, whatever the DC list says.
-    CubeList on = s.dc.empty() ? std::move(s.on) : sharp(s.on, s.dc);
+    // Past the limits the output is refused when minimised; the work stops
+    // early then (see io.hpp).
+    const bool within = pla.inputs <= kMaxVariables;
+    CubeList on = s.dc.empty() || !within ? std::move(s.on) : sharp(s.on, s.dc, kMaxMinterms);
     CubeList dc = std::move(s.dc);
-    if (has_off) {
+    if (has_off && within) {
       CubeList specified = on;
       specified.append(dc);
       specified.append(s.off);
-      dc.append(complement(specified));
+      dc.append(complement(specified, kMaxMinterms));
     }
     Problem problem;
     problem.n = pla.inputs;

@@ -90,9 +90,21 @@ void sharp_cube(const std::uint64_t* ac, const std::uint64_t* av, const std::uin
   }
 }
 
+// Number of free positions of a cube of `width` positions.
+unsigned free_positions(const std::uint64_t* care, unsigned width) {
+  unsigned fixed = 0;
+  for (std::size_t w = 0; w < (width + 63) / 64; ++w) fixed += static_cast<unsigned>(std::popcount(care[w]));
+  return width - fixed;
+}
+
+// Minterms of a cube, saturating at 2^63.
+std::uint64_t minterm_count(unsigned free) {
+  return free >= 63 ? std::uint64_t{1} << 63 : std::uint64_t{1} << free;
+}
+
 }  // namespace
 
-CubeList sharp(const CubeList& f, const CubeList& g) {
+CubeList sharp(const CubeList& f, const CubeList& g, std::uint64_t limit) {
   if (f.width_ != g.width_) throw std::invalid_argument("cube lists of different widths");
   const std::size_t words = f.words_;
   CubeList result(f.width_);
@@ -149,6 +161,9 @@ CubeList sharp(const CubeList& f, const CubeList& g) {
         if (intersects(f.care(i), f.value(i), g.care(k), g.value(k), words)) hits.push_back(k);
     }
     pieces.assign(f.care(i), f.care(i) + 2 * words);
+    // A cube with more minterms than `limit` stays whole: its problem is over the limits anyway.
+    if (limit != ~std::uint64_t{0} && minterm_count(free_positions(f.care(i), f.width_)) > limit)
+      hits.clear();
     for (const std::size_t k : hits) {
       next.clear();
       for (std::size_t q = 0; q < pieces.size(); q += 2 * words)
@@ -161,12 +176,28 @@ CubeList sharp(const CubeList& f, const CubeList& g) {
   return result;
 }
 
-CubeList complement(const CubeList& f) {
-  const std::size_t words = f.words_;
+CubeList complement(const CubeList& f, std::uint64_t limit) {
   CubeList result(f.width_);
+  std::uint64_t budget = limit == ~std::uint64_t{0} ? limit : limit + 1;
+  complement_into(f, result, budget, 0);
+  return result;
+}
+
+// The complement of `f` appended to `result`. `f` is a cofactor: `above` of
+// its free positions are fixed in the pieces its caller makes of the
+// result. Stops once `budget` minterms have been produced (never when it is
+// the largest value).
+void complement_into(const CubeList& f, CubeList& result, std::uint64_t& budget, unsigned above) {
+  const bool bounded = budget != ~std::uint64_t{0};
+  auto spend = [&](unsigned free) {
+    if (bounded) budget -= std::min(budget, minterm_count(free - above));
+  };
+  const std::size_t words = f.words_;
+  if (budget == 0) return;
   if (f.empty()) {
     result.push_universe();
-    return result;
+    spend(f.width_);
+    return;
   }
   // The position fixed in the most cubes; none fixed in some cube means f is everything.
   std::vector<unsigned> fixed(f.width_, 0);
@@ -180,12 +211,17 @@ CubeList complement(const CubeList& f) {
         c &= c - 1;
       }
     }
-    if (!any) return result;
+    if (!any) return;
   }
   if (f.size() == 1) {
     CubeList universe(f.width_);
     universe.push_universe();
-    return sharp(universe, f);
+    const CubeList pieces = sharp(universe, f);
+    for (std::size_t i = 0; i < pieces.size() && budget > 0; ++i) {
+      result.push_raw(pieces.care(i), pieces.value(i));
+      spend(free_positions(pieces.care(i), f.width_));
+    }
+    return;
   }
   unsigned split = 0;
   for (unsigned p = 1; p < f.width_; ++p)
@@ -201,14 +237,14 @@ CubeList complement(const CubeList& f) {
       cofactor.data_[cofactor.data_.size() - 2 * words + w] &= ~bit;
       cofactor.data_[cofactor.data_.size() - words + w] &= ~bit;
     }
-    CubeList part = complement(cofactor);
-    for (std::size_t q = 0; q < part.data_.size(); q += 2 * words) {
-      part.data_[q + w] |= bit;
-      if (side == 1) part.data_[q + words + w] |= bit;
+    const std::size_t from = result.data_.size();
+    complement_into(cofactor, result, budget, above + 1);
+    for (std::size_t q = from; q < result.data_.size(); q += 2 * words) {
+      result.data_[q + w] |= bit;
+      if (side == 1) result.data_[q + words + w] |= bit;
     }
-    result.append(part);
+    if (budget == 0) return;
   }
-  return result;
 }
 
 }  // namespace brevot

@@ -33,8 +33,9 @@ class CubeList {
   void append(const CubeList& other);
 
  private:
-  friend CubeList sharp(const CubeList& f, const CubeList& g);
-  friend CubeList complement(const CubeList& f);
+  friend CubeList sharp(const CubeList& f, const CubeList& g, std::uint64_t limit);
+  friend CubeList complement(const CubeList& f, std::uint64_t limit);
+  friend void complement_into(const CubeList& f, CubeList& result, std::uint64_t& budget, unsigned above);
 
   const std::uint64_t* care(std::size_t i) const { return &data_[2 * words_ * i]; }
   const std::uint64_t* value(std::size_t i) const { return &data_[2 * words_ * i + words_]; }
@@ -47,9 +48,11 @@ class CubeList {
 
 /// Every minterm of `f` outside `g`: each cube of `f`, in order, is replaced
 /// by disjoint pieces of itself that avoid `g` (unchanged when it avoids `g`).
-CubeList sharp(const CubeList& f, const CubeList& g);
+/// A cube of `f` with more than `limit` minterms is kept whole.
+CubeList sharp(const CubeList& f, const CubeList& g, std::uint64_t limit = ~std::uint64_t{0});
 
-/// Disjoint cubes covering exactly the minterms outside `f`.
-CubeList complement(const CubeList& f);
+/// Disjoint cubes covering exactly the minterms outside `f`, or, once more
+/// than `limit` minterms have been produced, only the first of them.
+CubeList complement(const CubeList& f, std::uint64_t limit = ~std::uint64_t{0});
 
 }  // namespace brevot

@@ -175,6 +175,25 @@ TEST(PlaReader, RandomPlasMatchDirectEvaluation) {
   }
 }
 
+// Outputs past the limits are read quickly and refused by minimise: a wide
+// fr PLA whose don't cares are nearly everything, an ON cube over the limit
+// that meets the DC set, too many inputs.
+TEST(PlaReader, OutputsPastTheLimitsAreRefusedWhenMinimised) {
+  const std::string wide_fr =
+      ".i 200\n.o 1\n.type fr\n" + std::string(200, '1') + " 1\n" + std::string(200, '0') + " 0\n";
+  const std::string big_on = ".i 20\n.o 1\n1" + std::string(19, '-') + " 1\n" + std::string(20, '1') + " -\n";
+  const std::string too_many_inputs = ".i 300\n.o 1\n.type fr\n" + std::string(300, '1') + " 1\n";
+  for (const std::string& text : {wide_fr, big_on, too_many_inputs}) {
+    const Pla pla = read(text);
+    try {
+      minimise(pla.functions[0], Algorithm::a);
+      ADD_FAILURE() << "minimised: " << text.substr(0, 12);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), Error::Kind::limit) << text.substr(0, 12);
+    }
+  }
+}
+
 TEST(PlaWriter, SharedInputPartsAreOneRowWithNames) {
   Pla header;
   header.inputs = 3;
