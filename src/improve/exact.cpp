@@ -201,9 +201,17 @@ IlpOutcome solve_ilp(const Reduced& core, const std::vector<double>& obj, double
   // The solver takes its cutoff for the value of a known solution and looks
   // only below it by its objective's step: it gets one more than ours.
   std::string cut = std::to_string(cutoff + 1.0);
-  const char* argv[] = {"brevot",  "-log",      "0",      "-sec", sec.c_str(),
-                        "-cutoff", cut.c_str(), "-solve", "-quit"};
-  CbcMain1(9, argv, model);
+  std::vector<const char*> argv = {"brevot", "-log", "0", "-sec", sec.c_str(), "-cutoff", cut.c_str()};
+  // On very large cores the root's preprocessing, cuts and heuristics run
+  // long past the time limit without looking at it: the plain search only.
+  double entries = 0;
+  for (const auto& row : core.rows) entries += static_cast<double>(row.size());
+  if (entries > 20000) {
+    for (const char* a : {"-preprocess", "off", "-cuts", "off", "-heuristics", "off"}) argv.push_back(a);
+  }
+  argv.push_back("-solve");
+  argv.push_back("-quit");
+  CbcMain1(static_cast<int>(argv.size()), argv.data(), model);
   IlpOutcome out;
   // A search cut short leaves no bound worth trusting: only a finished one counts.
   out.finished = !model.isSecondsLimitReached() && !stop.fired() &&
