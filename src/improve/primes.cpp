@@ -35,6 +35,9 @@ CbList<W> maximal(CbList<W> f, std::chrono::steady_clock::time_point deadline) {
   return out;
 }
 
+/// Most candidate primes held at once (32 MiB of the widest cubes).
+inline constexpr std::size_t kMostCandidates = std::size_t{1} << 19;
+
 template <int W>
 struct PrimeSearch {
   unsigned n;
@@ -84,6 +87,9 @@ struct PrimeSearch {
       for (const auto& b : p1) {
         if (a.intersects(b)) merged.push_back(Cb<W>{a.val | b.val, a.fr & b.fr});
       }
+      // Past this size the sort and the containment checks alone would
+      // outrun any time limit: the function has too many primes to list.
+      if (merged.size() > kMostCandidates) throw OutOfTime{};
       steps += p1.size();
       if (steps > (1u << 22)) {
         steps = 0;
