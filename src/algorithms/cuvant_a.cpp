@@ -1,7 +1,8 @@
 // \brief Algorithm A: spanning pass with deferral; the deferred minterms'
 // cubes are pruned by dropping the first neighbour of largest weight.
 #include "algorithms/cuvant.hpp"
-#include "algorithms/engine.hpp"
+#include "algorithms/drop_rules.hpp"
+#include "algorithms/spanning.hpp"
 
 namespace brevot {
 

@@ -1,7 +1,8 @@
 // \brief Algorithm B: algorithm A, but a pruning step drops the first tied
 // neighbour that is no longer in the ON array.
 #include "algorithms/cuvant.hpp"
-#include "algorithms/engine.hpp"
+#include "algorithms/drop_rules.hpp"
+#include "algorithms/spanning.hpp"
 
 namespace brevot {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "algorithms/cuvant.hpp"
-#include "algorithms/engine.hpp"
+#include "algorithms/drop_rules.hpp"
 
 namespace brevot {
 

@@ -1,7 +1,8 @@
 // \brief Algorithm D: after the low-adjacency pass, always the first minterm
 // with the fewest uncovered ON neighbours; drops as algorithm C.
 #include "algorithms/cuvant.hpp"
-#include "algorithms/engine.hpp"
+#include "algorithms/drop_rules.hpp"
+#include "algorithms/selection.hpp"
 
 namespace brevot {
 

@@ -3,7 +3,7 @@
 // uncovered ON neighbours.
 #include "algorithms/cuvant.hpp"
 #include "algorithms/drop_rules.hpp"
-#include "algorithms/engine.hpp"
+#include "algorithms/selection.hpp"
 
 namespace brevot {
 

@@ -2,7 +2,8 @@
 // tied neighbour with the fewest uncovered ON neighbours, among those
 // outside the ON array if there are any, the last among equals.
 #include "algorithms/cuvant.hpp"
-#include "algorithms/engine.hpp"
+#include "algorithms/drop_rules.hpp"
+#include "algorithms/selection.hpp"
 
 namespace brevot {
 

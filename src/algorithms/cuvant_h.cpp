@@ -2,7 +2,8 @@
 // drop candidates a pruning step tries each and drops the one whose removal
 // keeps the most uncovered ON minterms in the cube, the last among equals.
 #include "algorithms/cuvant.hpp"
-#include "algorithms/engine.hpp"
+#include "algorithms/drop_rules.hpp"
+#include "algorithms/selection.hpp"
 
 namespace brevot {
 

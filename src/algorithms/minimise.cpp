@@ -81,7 +81,7 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   result.algorithm = algorithm;
   const std::uint32_t mem1 = coreleft();
   const std::uint32_t saved_mem2 = mem2();
-  mem2() = mem1;
+  set_mem2(mem1);
 
   const Clock::time_point clk1 = Clock::now();
   Expansion e = expand(problem);
@@ -142,7 +142,7 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   }
   result.stats.minimisation_seconds = seconds(Clock::now() - clk2);
   result.stats.memory_bytes = static_cast<std::uint32_t>(mem1 - mem2());
-  mem2() = std::min(saved_mem2, mem2());
+  set_mem2(std::min(saved_mem2, mem2()));
   return result;
 }
 

@@ -111,7 +111,7 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 Step run(Keyboard& kb) {
   const std::uint32_t mem1 = coreleft();
-  mem2() = mem1;
+  set_mem2(mem1);
 
   term::clear_screen();
   say("                      L O G I C    M I N I M I S A T I O N\n\n");

@@ -67,7 +67,9 @@ inline std::uint32_t coreleft() {
 }
 
 /// The free-memory low-water mark of the current run.
-inline std::uint32_t& mem2() { return detail::g_mem2; }
+inline std::uint32_t mem2() { return detail::g_mem2; }
+/// Sets the low-water mark (at the start of a run).
+inline void set_mem2(std::uint32_t value) { detail::g_mem2 = value; }
 
 /// Lowers `mem2` to the current free memory; called by every membership test.
 inline void sample_memory() {

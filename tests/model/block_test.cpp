@@ -50,13 +50,13 @@ TEST(Block, PackedTermPutsVariableIInByteIDiv8BitIMod8) {
 TEST(Exist, EmptySearchReturnsAbsentAndStillLowersMem2) {
   const Block a = make_minterm_array(3, {"000", "101"});
   const auto t = pack_term("000");
-  mem2() = 0xFFFFFFFFu;
+  set_mem2(0xFFFFFFFFu);
   const std::uint32_t now = coreleft();
   ASSERT_LT(now, 0xFFFFFFFFu);  // the array itself is held
   EXPECT_EQ(exist(t.data(), a, 0), 0xFF);
   EXPECT_EQ(mem2(), now);
   // A membership test never raises the mark.
-  mem2() = 5;
+  set_mem2(5);
   EXPECT_EQ(exist(t.data(), a, 2), 0);
   EXPECT_EQ(mem2(), 5u);
 }

@@ -139,7 +139,7 @@ TEST(Ssm, WideCubeSetsTheRightBits) {
 }
 
 TEST(Ssm, MakesNoMembershipTest) {
-  mem2() = 0xFFFFFFFFu;
+  set_mem2(0xFFFFFFFFu);
   const Block e = ssm(std::string_view("XX1"));
   EXPECT_EQ(mem2(), 0xFFFFFFFFu);
 }

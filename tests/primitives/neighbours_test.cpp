@@ -145,10 +145,10 @@ TEST(AdjOfMi, IgnoresNeighboursOutsideTheCube) {
 TEST(NeighbourQueries, EveryLookupSamplesMemory) {
   const Block a = small_array();
   const auto t = pack_term("000");
-  mem2() = 0xFFFFFFFFu;
+  set_mem2(0xFFFFFFFFu);
   EXPECT_EQ(adjacency(t.data(), a), 3);
   EXPECT_LT(mem2(), 0xFFFFFFFFu);
-  mem2() = 0xFFFFFFFFu;
+  set_mem2(0xFFFFFFFFu);
   const Block list = adjacent(t.data(), a, 0);
   EXPECT_LT(mem2(), 0xFFFFFFFFu);
 }

@@ -117,7 +117,7 @@ TEST(Reduce, MakesNoMembershipTestAndOneAllocationPointPerRemoval) {
   for (const Way& way : ways()) {
     SCOPED_TRACE(way.name);
     const Block set = make_term_set(3, {t2, "111", t0, t2});
-    mem2() = 0xFFFFFFFFu;
+    set_mem2(0xFFFFFFFFu);
     set_failing_alloc_point(0);
     Reduced r = way.fn(set, make_minterm_array(3, {t0, t1, t2, t3, t4}), 2);
     EXPECT_EQ(mem2(), 0xFFFFFFFFu);
