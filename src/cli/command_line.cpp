@@ -38,16 +38,35 @@ Without arguments the program starts its dialogue.)";
 
 void message(const std::string& text) { std::cerr << "brevot: " << text << '\n'; }
 
-// The whole content of `name` ("-": standard input); false with a message when it cannot be read.
-bool slurp(const std::string& name, std::string& text) {
-  if (name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) {
-      message("cannot read standard input");
+// The largest input read: far above any function within the limits (a
+// problem file is at most about 36 MB), and a stop for endless sources such
+// as /dev/zero, which would otherwise be held in memory without end.
+constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+
+// All of `in`, at most kMaxInputBytes; false with a message otherwise.
+bool read_bounded(std::istream& in, const std::string& name, std::string& text) {
+  text.clear();
+  std::string chunk(std::size_t{1} << 16, '\0');
+  for (;;) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    if (text.size() + got > kMaxInputBytes) {
+      message(name + ": larger than " + std::to_string(kMaxInputBytes) + " bytes, more than any input read");
       return false;
     }
-    return true;
+    text.append(chunk.data(), got);
   }
+  if (in.bad()) {
+    message(name + ": cannot read");
+    return false;
+  }
+  return true;
+}
+
+// The whole content of `name` ("-": standard input); false with a message when it cannot be read.
+bool slurp(const std::string& name, std::string& text) {
+  if (name == "-") return read_bounded(std::cin, "standard input", text);
   struct stat st {};
   if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     message(name + ": is a directory");
@@ -58,14 +77,7 @@ bool slurp(const std::string& name, std::string& text) {
     message(name + ": cannot open: " + std::strerror(errno));
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    message(name + ": cannot read");
-    return false;
-  }
-  text = buffer.str();
-  return true;
+  return read_bounded(in, name, text);
 }
 
 // Writes `text` to `path` through a temporary file in the same folder renamed into place.
