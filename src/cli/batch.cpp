@@ -1,6 +1,7 @@
 // \brief The batch command line's work: reading sources, the thread pool over
 // outputs and the output formats.
 #include "cli/batch.hpp"
+#include "io/result_file.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -220,17 +221,11 @@ std::string result_block(const Outcome& o) {
   out += "\n\nMINIMUM COVER\n-------------\n";
   put_cubes(out, r.cover.cubes);
   out += "\n";
-  char report[512];
-  std::snprintf(report, sizeof report,
-                "Minterms generation time = %f seconds\n"
-                "Actual minimization time = %f seconds\n"
-                "Cube Count = %d\n"
-                "Runtime memory usage = %ld bytes\n\n"
-                "Results obtained running algorithm %s\n\n",
-                r.stats.generation_seconds, r.stats.minimisation_seconds,
-                static_cast<int>(r.cover.cubes.size()), static_cast<long>(r.stats.memory_bytes),
-                algorithm_label(r.algorithm).c_str());
-  return out + report + "\n==================================================\n";
+  return out +
+         run_report(r.stats.generation_seconds, r.stats.minimisation_seconds,
+                    static_cast<unsigned>(r.cover.cubes.size()), static_cast<long>(r.stats.memory_bytes),
+                    algorithm_label(r.algorithm)) +
+         std::string(kRunSeparator);
 }
 
 std::string json_outcome(const Outcome& o) {

@@ -209,18 +209,12 @@ Step run(Keyboard& kb) {
   out.put("\n");
   say("\n");
 
-  char report[512];
-  std::snprintf(report, sizeof report,
-                "Minterms generation time = %f seconds\n"
-                "Actual minimization time = %f seconds\n"
-                "Cube Count = %d\n"
-                "Runtime memory usage = %ld bytes\n\n"
-                "Results obtained running algorithm %d\n\n",
-                seconds(clk2 - clk1), seconds(clk3 - clk2), static_cast<int>(ncubes(s)),
-                static_cast<long>(static_cast<std::uint32_t>(mem1 - mem2())), static_cast<int>(choice));
+  const std::string report =
+      run_report(seconds(clk2 - clk1), seconds(clk3 - clk2), ncubes(s),
+                 static_cast<long>(static_cast<std::uint32_t>(mem1 - mem2())), std::to_string(choice));
   say(report);
   out.put(report);
-  out.put("\n==================================================\n");
+  out.put(kRunSeparator);
   out.flush();
   out.unlock();
   // Standard output that failed (a closed pipe, a full device) ends the

@@ -115,4 +115,16 @@ void fprtout(const Block& s, TextFile& out) {
   }
 }
 
+std::string run_report(double generation_seconds, double minimisation_seconds, unsigned cubes,
+                       long memory_bytes, std::string_view algorithm) {
+  char report[512];
+  std::snprintf(report, sizeof report,
+                "Minterms generation time = %f seconds\n"
+                "Actual minimization time = %f seconds\n"
+                "Cube Count = %d\n"
+                "Runtime memory usage = %ld bytes\n\n",
+                generation_seconds, minimisation_seconds, static_cast<int>(cubes), memory_bytes);
+  return std::string(report) + "Results obtained running algorithm " + std::string(algorithm) + "\n\n";
+}
+
 }  // namespace brevot

@@ -67,4 +67,12 @@ void fprtin(std::istream& in, TextFile& out, int ondc);
 /// line, to standard output and to `out`.
 void fprtout(const Block& s, TextFile& out);
 
+/// The five lines of a run's report, as the screen and the result file show
+/// them; `algorithm` is what follows "running algorithm" (the menu number).
+std::string run_report(double generation_seconds, double minimisation_seconds, unsigned cubes,
+                       long memory_bytes, std::string_view algorithm);
+
+/// The line that closes a run's block in the result file.
+inline constexpr std::string_view kRunSeparator = "\n==================================================\n";
+
 }  // namespace brevot
