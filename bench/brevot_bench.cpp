@@ -163,7 +163,8 @@ struct Method {
 std::vector<Method> methods() {
   std::vector<Method> out;
   for (int h = 0; h < 8; ++h) {
-    out.push_back({std::string(1, static_cast<char>('A' + h)), brevot::heuristic_table()[static_cast<std::size_t>(h)].run, h});
+    out.push_back({std::string(1, static_cast<char>('A' + h)),
+                   brevot::heuristic_table()[static_cast<std::size_t>(h)].run, h});
   }
   return out;
 }
@@ -459,10 +460,11 @@ struct SeriesPoint {
 /// Reads and minimises every point with every method; one row per point and
 /// method, with times per minterm, then the growth from the first point to
 /// the last of reading and of each method.
-void run_series(const std::string& title, const std::vector<SeriesPoint>& points, const std::vector<Method>& ms,
-                int repeat) {
+void run_series(const std::string& title, const std::vector<SeriesPoint>& points,
+                const std::vector<Method>& ms, int repeat) {
   std::printf("\nscaling: %s\n", title.c_str());
-  std::printf("%8s %5s %10s %10s %12s %12s\n", "minterms", "alg", "read_ms", "min_ms", "read_ns/mt", "min_ns/mt");
+  std::printf("%8s %5s %10s %10s %12s %12s\n", "minterms", "alg", "read_ms", "min_ms", "read_ns/mt",
+              "min_ns/mt");
   std::vector<double> first_min(ms.size()), last_min(ms.size());
   double first_read = 0, last_read = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -482,7 +484,8 @@ void run_series(const std::string& title, const std::vector<SeriesPoint>& points
     last_read = read;
   }
   if (points.size() < 2) return;
-  std::printf("growth %zu -> %zu minterms (%.1fx): read %.1fx", points.front().minterms, points.back().minterms,
+  std::printf("growth %zu -> %zu minterms (%.1fx): read %.1fx", points.front().minterms,
+              points.back().minterms,
               static_cast<double>(points.back().minterms) / static_cast<double>(points.front().minterms),
               last_read / std::max(first_read, 1e-9));
   for (std::size_t k = 0; k < ms.size(); ++k) {
@@ -543,7 +546,8 @@ std::vector<std::pair<std::string, ReferenceCounts>> read_reference_counts(const
     std::string name, n, on, dc, cubes, literals, seconds, minimum;
     std::getline(fields, name, '\t');
     if (name == "name" || name.empty()) continue;
-    for (std::string* f : {&n, &on, &dc, &cubes, &literals, &seconds, &minimum}) std::getline(fields, *f, '\t');
+    for (std::string* f : {&n, &on, &dc, &cubes, &literals, &seconds, &minimum})
+      std::getline(fields, *f, '\t');
     ReferenceCounts r;
     r.cubes = std::strtoull(cubes.c_str(), nullptr, 10);
     r.literals = std::strtoull(literals.c_str(), nullptr, 10);
@@ -559,8 +563,9 @@ std::vector<std::pair<std::string, ReferenceCounts>> read_reference_counts(const
 void run_quality(const std::vector<Problem>& problems, const std::string& dir, double limit,
                  std::vector<Row>& rows) {
   const auto reference = read_reference_counts(dir + "/../reference.tsv");
-  std::printf("\nCover sizes (cubes/literals; exact stopped after %.0f s; * = proven minimal; wall seconds)\n",
-              limit);
+  std::printf(
+      "\nCover sizes (cubes/literals; exact stopped after %.0f s; * = proven minimal; wall seconds)\n",
+      limit);
   std::printf("%-14s %12s %12s %8s %8s %12s %8s %8s %12s %7s\n", "problem", "all", "best", "bound", "best s",
               "exact", "exact s", "minimum", "espresso", "ok");
   double log_best_cubes = 0, log_best_literals = 0, log_exact_cubes = 0, log_bound = 0;
@@ -615,10 +620,11 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
     }
   }
   if (compared > 0) {
-    std::printf("geometric means over %d problems: best/espresso cubes %.4f, literals %.4f; exact/espresso cubes "
-                "%.4f\n",
-                compared, std::exp(log_best_cubes / compared), std::exp(log_best_literals / compared),
-                std::exp(log_exact_cubes / compared));
+    std::printf(
+        "geometric means over %d problems: best/espresso cubes %.4f, literals %.4f; exact/espresso cubes "
+        "%.4f\n",
+        compared, std::exp(log_best_cubes / compared), std::exp(log_best_literals / compared),
+        std::exp(log_exact_cubes / compared));
   }
   if (bounded > 0) {
     std::printf("geometric mean of bound/minimum over %d problems with a known minimum: %.4f\n", bounded,

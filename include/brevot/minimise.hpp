@@ -17,7 +17,14 @@ namespace brevot {
 
 /// The eight greedy heuristics, in menu order, then the combined modes.
 enum class Algorithm {
-  a, b, c, d, e, f, g, h,
+  a,
+  b,
+  c,
+  d,
+  e,
+  f,
+  g,
+  h,
   all,    ///< the eight, keeping the cheapest cover (menu order breaks ties)
   best,   ///< the eight, each cover improved, keeping the cheapest
   exact,  ///< a minimum cover (within the time limit)
@@ -47,7 +54,7 @@ struct Stats {
   double minimisation_seconds = 0.0;  ///< the algorithm alone
   std::uint64_t memory_bytes = 0;     ///< largest growth of the working memory of the run
   std::uint32_t on_minterms = 0;
-  std::uint32_t dc_minterms = 0;      ///< don't-care minterms that are not ON minterms
+  std::uint32_t dc_minterms = 0;  ///< don't-care minterms that are not ON minterms
 };
 
 struct Result {

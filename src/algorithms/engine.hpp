@@ -47,9 +47,9 @@
 
 #include "algorithms/sites.hpp"
 #include "model/block.hpp"
-#include "runtime/memory.hpp"
 #include "model/packed_term.hpp"
 #include "model/term_index.hpp"
+#include "runtime/memory.hpp"
 
 namespace brevot::detail {
 
@@ -555,8 +555,8 @@ class Engine {
   TrackedBuffer<std::uint32_t> nb_begin_;  // kUnknown until found
   TrackedBuffer<std::uint8_t> nb_count_;
   TrackedBuffer<std::uint32_t> nb_term_;
-  TrackedBuffer<std::uint8_t> nb_var_;   // terms of more than one word
-  bool narrow_ = false;                      // masks in 32 bits (up to 32 variables)
+  TrackedBuffer<std::uint8_t> nb_var_;      // terms of more than one word
+  bool narrow_ = false;                     // masks in 32 bits (up to 32 variables)
   TrackedBuffer<std::uint64_t> nb_mask_;    // terms of one word; kNoMask until found
   TrackedBuffer<std::uint32_t> nb_mask32_;  // the same in 32 bits; all ones until found
   TrackedBuffer<std::uint32_t> order_;

@@ -1,13 +1,14 @@
 // \brief The library's minimisation pipeline: a problem expanded into the
 // ON+DC and ON minterm arrays by the problem file reader, one heuristic (or
 // all eight) run on them, the cover handed back as cube values.
+#include "brevot/minimise.hpp"
+
 #include <chrono>
 #include <sstream>
 
 #include "algorithms/registry.hpp"
 #include "brevot/error.hpp"
 #include "brevot/io.hpp"
-#include "brevot/minimise.hpp"
 #include "improve/improve.hpp"
 #include "io/readf.hpp"
 #include "runtime/fatal.hpp"

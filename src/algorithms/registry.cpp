@@ -25,7 +25,9 @@ constexpr std::array<Algorithm, 8> kHeuristicsInOrder{Algorithm::a, Algorithm::b
 
 const std::array<HeuristicEntry, 8>& heuristic_table() { return kTable; }
 
-const HeuristicEntry& heuristic_entry(Algorithm algorithm) { return kTable.at(static_cast<std::size_t>(algorithm)); }
+const HeuristicEntry& heuristic_entry(Algorithm algorithm) {
+  return kTable.at(static_cast<std::size_t>(algorithm));
+}
 
 std::span<const Algorithm> heuristics() { return kHeuristicsInOrder; }
 
@@ -49,8 +51,10 @@ std::optional<Algorithm> parse_algorithm(std::string_view text) {
   if (lower == "best") return Algorithm::best;
   if (lower == "exact") return Algorithm::exact;
   if (lower.size() == 1) {
-    if (lower[0] >= 'a' && lower[0] <= 'h') return kHeuristicsInOrder[static_cast<std::size_t>(lower[0] - 'a')];
-    if (lower[0] >= '1' && lower[0] <= '8') return kHeuristicsInOrder[static_cast<std::size_t>(lower[0] - '1')];
+    if (lower[0] >= 'a' && lower[0] <= 'h')
+      return kHeuristicsInOrder[static_cast<std::size_t>(lower[0] - 'a')];
+    if (lower[0] >= '1' && lower[0] <= '8')
+      return kHeuristicsInOrder[static_cast<std::size_t>(lower[0] - '1')];
   }
   return std::nullopt;
 }

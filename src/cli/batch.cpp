@@ -1,7 +1,6 @@
 // \brief The batch command line's work: reading sources, the thread pool over
 // outputs and the output formats.
 #include "cli/batch.hpp"
-#include "io/result_file.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +11,8 @@
 #include <new>
 #include <sstream>
 #include <thread>
+
+#include "io/result_file.hpp"
 
 namespace brevot::batch {
 

@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "algorithms/registry.hpp"
+#include "cli/readk.hpp"
 #include "cli/terminal.hpp"
+#include "io/problem_text.hpp"
+#include "io/readf.hpp"
+#include "io/result_file.hpp"
 #include "model/block.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
-#include "io/problem_text.hpp"
-#include "io/readf.hpp"
-#include "cli/readk.hpp"
-#include "io/result_file.hpp"
 
 namespace brevot {
 
@@ -192,7 +192,7 @@ Step run(Keyboard& kb) {
     Block b = in_alloc_region(kCopyOn, [&] { return copy_counted_terms(a); });
     a = readf(reader, std::move(a), 1);
     std::string().swap(text);  // read: its memory goes back before the algorithm runs
-    if (a[3] == 0) {  // the DC list holds a cube of all X
+    if (a[3] == 0) {           // the DC list holds a cube of all X
       s = std::move(a);
       clk2 = clk3 = Clock::now();
     } else {

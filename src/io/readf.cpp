@@ -4,10 +4,10 @@
 #include <cctype>
 #include <vector>
 
-#include "runtime/fatal.hpp"
-#include "runtime/memory.hpp"
 #include "model/packed_term.hpp"
 #include "model/term_index.hpp"
+#include "runtime/fatal.hpp"
+#include "runtime/memory.hpp"
 
 namespace brevot {
 

@@ -17,7 +17,8 @@ Cube::Cube(std::string_view written) : text_(written) {
 Cube Cube::universe(unsigned n) { return Cube(std::string(n, 'X')); }
 
 unsigned Cube::literals() const {
-  return static_cast<unsigned>(text_.size() - static_cast<std::size_t>(std::count(text_.begin(), text_.end(), 'X')));
+  return static_cast<unsigned>(text_.size() -
+                               static_cast<std::size_t>(std::count(text_.begin(), text_.end(), 'X')));
 }
 
 bool Cube::contains(const Cube& other) const {

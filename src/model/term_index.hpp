@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/memory.hpp"
 #include "model/packed_term.hpp"
+#include "runtime/memory.hpp"
 
 namespace brevot {
 

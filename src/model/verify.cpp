@@ -100,7 +100,8 @@ bool covers_everything(const std::vector<Cube>& cubes, unsigned n) {
 Verification verify(const Problem& problem, const Cover& cover) {
   const unsigned n = problem.n;
   for (const Cube& c : cover.cubes) {
-    if (c.width() != n) return {false, "the cube " + c.text() + " does not have " + std::to_string(n) + " positions"};
+    if (c.width() != n)
+      return {false, "the cube " + c.text() + " does not have " + std::to_string(n) + " positions"};
   }
   if (has_universe(problem.on)) {
     if (covers_everything(cover.cubes, n)) return {};

@@ -28,7 +28,9 @@ std::string one_line(std::string_view lines) {
 }
 }  // namespace
 
-void raise_error(Error::Kind kind, std::string_view lines) { throw Error(kind, one_line(lines), std::string(lines)); }
+void raise_error(Error::Kind kind, std::string_view lines) {
+  throw Error(kind, one_line(lines), std::string(lines));
+}
 
 void set_fatal_hook(FatalHook hook) { g_hook = hook; }
 

@@ -32,7 +32,6 @@
 
 #include "runtime/fatal.hpp"
 
-
 namespace brevot {
 
 namespace detail {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "algorithms/registry.hpp"
+#include "model/block.hpp"
 #include "reference/cover_check.hpp"
 #include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
-#include "model/block.hpp"
 
 namespace brevot {
 namespace {

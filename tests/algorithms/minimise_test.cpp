@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "brevot/brevot.hpp"
-#include "reference/reference.hpp"
 #include "reference/random_problem.hpp"
+#include "reference/reference.hpp"
 
 namespace brevot {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "algorithms/cuvant.hpp"
-#include "support/heuristics.hpp"
-#include "reference/reference.hpp"
 #include "model/block.hpp"
+#include "reference/reference.hpp"
+#include "support/heuristics.hpp"
 
 namespace brevot {
 namespace {

@@ -107,7 +107,6 @@ inline std::map<std::string, std::string> files_under(const fs::path& root) {
   return files;
 }
 
-
 // Runs a case's input in a fresh copy of its files/.
 inline RunResult run_case_input(const fs::path& dir, const std::string& input, TempDir& tmp,
                                 const RunOptions& options = {}) {

@@ -20,12 +20,12 @@
 #include <unordered_set>
 
 #include "algorithms/registry.hpp"
+#include "io/readf.hpp"
+#include "model/block.hpp"
 #include "reference/cover_check.hpp"
 #include "reference/reference.hpp"
-#include "model/block.hpp"
 #include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
-#include "io/readf.hpp"
 
 namespace {
 

@@ -41,7 +41,8 @@ TEST(ProblemFile, ErrorsCarryTheDialoguesLines) {
   };
   const Case cases[] = {
       {"4\n1\n01a1\n0\n", Error::Kind::input,
-       "Error in input file f.dat, line 3: character 3 of the cube is not 0, 1, X or x.\nProgram terminated.\n"},
+       "Error in input file f.dat, line 3: character 3 of the cube is not 0, 1, X or x.\nProgram "
+       "terminated.\n"},
       {"300\n", Error::Kind::limit,
        "No. of variables exceeded maximum limit of 255 in input file.\nProgram terminated.\n"},
       {"4\n1\n0101\n", Error::Kind::input,

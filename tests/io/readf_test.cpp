@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.hpp"
 #include "model/block.hpp"
+#include "support/child_process.hpp"
 
 namespace brevot {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/memory.hpp"
 #include "io/readf.hpp"
+#include "runtime/memory.hpp"
 
 namespace brevot {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "reference/primitives.hpp"
 #include "model/block.hpp"
+#include "reference/primitives.hpp"
 
 namespace brevot::reference {
 
