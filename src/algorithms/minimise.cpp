@@ -4,11 +4,9 @@
 #include "brevot/minimise.hpp"
 
 #include <chrono>
-#include <sstream>
 
 #include "algorithms/registry.hpp"
 #include "brevot/error.hpp"
-#include "brevot/io.hpp"
 #include "improve/improve.hpp"
 #include "io/readf.hpp"
 #include "runtime/fatal.hpp"
@@ -47,10 +45,9 @@ void check_shape(const Problem& problem) {
 
 Expansion expand(const Problem& problem) {
   check_shape(problem);
-  std::ostringstream text;
-  write_problem_file(text, problem);
-  std::istringstream in(text.str());
-  ProblemReader reader{in, problem.name.empty() ? std::string("problem") : problem.name};
+  // The reader's own rules and limits apply: it reads the problem's text in place.
+  const std::string text = problem_file_text(problem);
+  ProblemReader reader(std::string_view(text), problem.name.empty() ? std::string("problem") : problem.name);
   Expansion e;
   Block a = readf(reader, Block(), 0);
   if (a[3] == 0) {  // an all-X ON cube: the function is 1 everywhere
@@ -73,6 +70,18 @@ Cover cover_of(const Block& s) {
   Cover cover{s.n(), {}};
   for (const std::string& text : cube_texts(s)) cover.cubes.emplace_back(text);
   return cover;
+}
+
+// The eight heuristics on copies of the arrays, in menu order; each run's
+// cost and time is added to `runs`.
+std::vector<Cover> run_all_eight(const Expansion& e, std::vector<HeuristicRun>& runs) {
+  std::vector<Cover> covers;
+  for (const HeuristicEntry& entry : heuristic_table()) {
+    const Clock::time_point start = Clock::now();
+    covers.push_back(cover_of(entry.run(e.ondc, e.on)));
+    runs.push_back({entry.algorithm, covers.back().cost(), seconds(Clock::now() - start)});
+  }
+  return covers;
 }
 
 }  // namespace
@@ -100,31 +109,20 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
     result.stats.dc_minterms = static_cast<std::uint32_t>(e.ondc.count() - e.on.count());
     switch (algorithm) {
       case Algorithm::all: {
-        // The eight on copies of the arrays; the cheapest cover is kept,
-        // the first in menu order among equals.
-        std::optional<Cost> kept;
-        for (const HeuristicEntry& entry : heuristic_table()) {
-          const Clock::time_point start = Clock::now();
-          Cover cover = cover_of(entry.run(e.ondc, e.on));
-          const double took = seconds(Clock::now() - start);
-          result.runs.push_back({entry.algorithm, cover.cost(), took});
-          if (!kept || cover.cost() < *kept) {
-            kept = cover.cost();
-            result.cover = std::move(cover);
-            result.algorithm = entry.algorithm;
-          }
+        // The cheapest cover is kept, the first in menu order among equals.
+        std::vector<Cover> covers = run_all_eight(e, result.runs);
+        std::size_t kept = 0;
+        for (std::size_t k = 1; k < covers.size(); ++k) {
+          if (covers[k].cost() < covers[kept].cost()) kept = k;
         }
+        result.cover = std::move(covers[kept]);
+        result.algorithm = heuristic_table()[kept].algorithm;
         break;
       }
       case Algorithm::best:
       case Algorithm::exact: {
         // The eight covers, each improved; exact mode starts from the best of them.
-        std::vector<Cover> starts;
-        for (const HeuristicEntry& entry : heuristic_table()) {
-          const Clock::time_point start = Clock::now();
-          starts.push_back(cover_of(entry.run(e.ondc, e.on)));
-          result.runs.push_back({entry.algorithm, starts.back().cost(), seconds(Clock::now() - start)});
-        }
+        const std::vector<Cover> starts = run_all_eight(e, result.runs);
         Result improved = improve::minimise_best(problem, starts, std::move(result.runs));
         if (algorithm == Algorithm::exact) {
           improved = improve::minimise_exact(problem, std::move(improved), params, clk1);

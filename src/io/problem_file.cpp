@@ -45,7 +45,7 @@ Problem read_problem_file(const std::string& path) {
   return read_problem(reader, path);
 }
 
-void write_problem_file(std::ostream& out, const Problem& problem) {
+std::string problem_file_text(const Problem& problem) {
   std::string text = std::to_string(problem.n) + "\n";
   for (const auto* list : {&problem.on, &problem.dc}) {
     text += std::to_string(list->size());
@@ -55,7 +55,9 @@ void write_problem_file(std::ostream& out, const Problem& problem) {
       text += '\n';
     }
   }
-  out << text;
+  return text;
 }
+
+void write_problem_file(std::ostream& out, const Problem& problem) { out << problem_file_text(problem); }
 
 }  // namespace brevot

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "brevot/problem.hpp"
+
 namespace brevot {
 
 /// Bytes before the ON count line: the number of variables and the lines
@@ -41,6 +43,10 @@ bool read_problem_text(const std::string& path, std::string& text);
 
 /// Reads `in` to its end, the same way bounded; `name` appears in messages.
 std::string read_problem_text(std::istream& in, const std::string& name);
+
+/// The text of `problem` in the problem file layout (what
+/// `write_problem_file` writes).
+std::string problem_file_text(const Problem& problem);
 
 /// An input stream over text that the caller keeps alive and unchanged.
 class TextStream : public std::istream {
