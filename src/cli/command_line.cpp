@@ -19,6 +19,7 @@
 
 #include "cli/batch.hpp"
 #include "cli/kmap.hpp"
+#include "io/problem_text.hpp"
 
 namespace brevot {
 
@@ -43,41 +44,28 @@ void message(const std::string& text) { std::cerr << "brevot: " << text << '\n';
 // as /dev/zero, which would otherwise be held in memory without end.
 constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
 
-// All of `in`, at most kMaxInputBytes; false with a message otherwise.
-bool read_bounded(std::istream& in, const std::string& name, std::string& text) {
-  text.clear();
-  std::string chunk(std::size_t{1} << 16, '\0');
-  for (;;) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (got == 0) break;
-    if (text.size() + got > kMaxInputBytes) {
-      message(name + ": larger than " + std::to_string(kMaxInputBytes) + " bytes, more than any input read");
+// The whole content of `name` ("-": standard input), read to kMaxInputBytes
+// by the problem file's own bounded reader; false with a message otherwise.
+bool slurp(const std::string& name, std::string& text) {
+  try {
+    if (name == "-") {
+      text = read_problem_text(std::cin, "standard input", kMaxInputBytes);
+      return true;
+    }
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      message(name + ": is a directory");
       return false;
     }
-    text.append(chunk.data(), got);
-  }
-  if (in.bad()) {
-    message(name + ": cannot read");
+    if (!read_problem_text(name, text, kMaxInputBytes)) {
+      message(name + ": cannot open: " + std::strerror(errno));
+      return false;
+    }
+    return true;
+  } catch (const Error& e) {
+    message(e.what());
     return false;
   }
-  return true;
-}
-
-// The whole content of `name` ("-": standard input); false with a message when it cannot be read.
-bool slurp(const std::string& name, std::string& text) {
-  if (name == "-") return read_bounded(std::cin, "standard input", text);
-  struct stat st {};
-  if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    message(name + ": is a directory");
-    return false;
-  }
-  std::ifstream in(name, std::ios::in | std::ios::binary);
-  if (!in) {
-    message(name + ": cannot open: " + std::strerror(errno));
-    return false;
-  }
-  return read_bounded(in, name, text);
 }
 
 // Writes `text` to `path` through a temporary file in the same folder renamed into place.

@@ -15,14 +15,14 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
-[[noreturn]] void too_large(const std::string& name) {
-  raise_error(Error::Kind::input, too_large_message(name));
+[[noreturn]] void too_large(const std::string& name, std::size_t bound) {
+  raise_error(Error::Kind::input, too_large_message(name, bound));
 }
 
 // Makes room for one more chunk, never beyond the bound plus one chunk.
-void room_for_chunk(std::string& text, std::size_t used) {
+void room_for_chunk(std::string& text, std::size_t used, std::size_t bound) {
   if (text.size() >= used + kChunk) return;
-  const std::size_t want = std::min(std::max(used + kChunk, text.size() * 2), kMaxProblemFileBytes + kChunk);
+  const std::size_t want = std::min(std::max(used + kChunk, text.size() * 2), bound + kChunk);
   text.resize(want);
 }
 
@@ -34,12 +34,13 @@ struct Descriptor {
 
 }  // namespace
 
-std::string too_large_message(const std::string& name) {
-  return "Error in input file " + name + ": it is larger than " + std::to_string(kMaxProblemFileBytes) +
-         " bytes, the largest problem file.\nProgram terminated.\n";
+std::string too_large_message(const std::string& name, std::size_t bound) {
+  return "Error in input file " + name + ": it is larger than " + std::to_string(bound) + " bytes, " +
+         (bound == kMaxProblemFileBytes ? "the largest problem file" : "the largest input read") +
+         ".\nProgram terminated.\n";
 }
 
-bool read_problem_text(const std::string& path, std::string& text) {
+bool read_problem_text(const std::string& path, std::string& text, std::size_t bound) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const Descriptor guard{fd};
@@ -47,13 +48,13 @@ bool read_problem_text(const std::string& path, std::string& text) {
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
   text.clear();
   if (S_ISREG(st.st_mode)) {
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxProblemFileBytes) too_large(path);
+    if (static_cast<std::uint64_t>(st.st_size) > bound) too_large(path, bound);
     // Its size now, and room to see the end of the file (or that it grew).
     text.resize(static_cast<std::size_t>(st.st_size) + 1);
   }
   std::size_t used = 0;
   for (;;) {
-    if (used == text.size()) room_for_chunk(text, used);
+    if (used == text.size()) room_for_chunk(text, used, bound);
     const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -61,23 +62,23 @@ bool read_problem_text(const std::string& path, std::string& text) {
     }
     if (got == 0) break;
     used += static_cast<std::size_t>(got);
-    if (used > kMaxProblemFileBytes) too_large(path);
+    if (used > bound) too_large(path, bound);
   }
   text.resize(used);
   return true;
 }
 
-std::string read_problem_text(std::istream& in, const std::string& name) {
+std::string read_problem_text(std::istream& in, const std::string& name, std::size_t bound) {
   std::string text;
   std::size_t used = 0;
   std::streambuf* buf = in.rdbuf();
   for (;;) {
-    room_for_chunk(text, used);
+    room_for_chunk(text, used, bound);
     const std::streamsize got =
         buf == nullptr ? 0 : buf->sgetn(text.data() + used, static_cast<std::streamsize>(text.size() - used));
     if (got <= 0) break;
     used += static_cast<std::size_t>(got);
-    if (used > kMaxProblemFileBytes) too_large(name);
+    if (used > bound) too_large(name, bound);
   }
   in.setstate(std::ios::eofbit);
   text.resize(used);

@@ -33,16 +33,18 @@ inline constexpr std::size_t kMaxTrailing = 10;
 inline constexpr std::size_t kMaxProblemFileBytes =
     kMaxHeadBytes + 2 * (kMaxCountLine + 2) + 2 * std::size_t{65535} * (255 + kMaxTrailing + 2);
 
-/// The lines printed for a problem file larger than `kMaxProblemFileBytes`.
-std::string too_large_message(const std::string& name);
+/// The lines printed for an input larger than `bound` bytes.
+std::string too_large_message(const std::string& name, std::size_t bound = kMaxProblemFileBytes);
 
 /// Reads the file `path` whole (a regular file, a pipe, a FIFO, a device).
 /// False when it cannot be opened or is a directory; raises an `Error` when
-/// it is larger than `kMaxProblemFileBytes` or cannot be read.
-bool read_problem_text(const std::string& path, std::string& text);
+/// it is larger than `bound` or cannot be read. No more than the bound plus
+/// one read chunk is ever held.
+bool read_problem_text(const std::string& path, std::string& text, std::size_t bound = kMaxProblemFileBytes);
 
 /// Reads `in` to its end, the same way bounded; `name` appears in messages.
-std::string read_problem_text(std::istream& in, const std::string& name);
+std::string read_problem_text(std::istream& in, const std::string& name,
+                              std::size_t bound = kMaxProblemFileBytes);
 
 /// The text of `problem` in the problem file layout (what
 /// `write_problem_file` writes).

@@ -75,7 +75,7 @@ TEST(CommandLine, Cases) {
        {"brevot: missing.pla: cannot open"}, {}},
       {"a directory", {"."}, "", 1, "", {}, {"brevot: .: is a directory"}, {}},
       {"an endless input stops at the bound", {"/dev/zero"}, "", 1, "", {},
-       {"brevot: /dev/zero: larger than 268435456 bytes"}, {}},
+       {"brevot: Error in input file /dev/zero: it is larger than 268435456 bytes, the largest input read."}, {}},
       {"malformed PLA", {"bad.pla"}, "", 1, "", {}, {"brevot: bad.pla, line 3: input 2 is 'x', not 0, 1 or -"}, {}},
       {"malformed problem file", {"bad.dat"}, "", 1, "", {}, {"bad.dat"}, {}},
       {"a problem file over the limits is named", {"-"}, "256\n1\n" + std::string(256, '1') + "\n0\n", 1, "", {},
