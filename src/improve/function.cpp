@@ -117,7 +117,7 @@ Cube Function<W>::to_cube(const Cb<W>& c) const {
   std::string text = space_->fixed_text;
   unsigned full = space_->full_n;
   for (unsigned j = 0; j < n_; ++j) {
-    text[full - 1 - space_->active[j]] = c.fr.get(j) ? 'X' : (c.val.get(j) ? '1' : '0');
+    text[full - 1 - space_->active[j]] = c.fr.bit(j) ? 'X' : (c.val.bit(j) ? '1' : '0');
   }
   return Cube(text);
 }

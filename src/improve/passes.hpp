@@ -158,7 +158,7 @@ class Improver {
           Cb<W> s = supercube(c, f[d]);
           if (s == c) continue;  // covered now
           // The supercube grew only when d agreed with c on the raised literal.
-          bool grew = !supercube(before, f[d]).fr.get(pick);
+          bool grew = !supercube(before, f[d]).fr.bit(pick);
           if (!grew || (minus(s.fr, c.fr).subset_of(r) && f_.implicant(s))) feasible[keep++] = d;
         }
         feasible.resize(keep);

@@ -67,10 +67,10 @@ struct PrimeSearch {
     const unsigned v = pick;
     CbList<W> f0, f1;
     for (const auto& c : f) {
-      if (c.fr.get(v)) {
+      if (c.fr.bit(v)) {
         f0.push_back(c);
         f1.push_back(c);
-      } else if (c.val.get(v)) {
+      } else if (c.val.bit(v)) {
         f1.push_back(c.raised(v));
       } else {
         f0.push_back(c);

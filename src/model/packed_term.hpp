@@ -30,6 +30,7 @@ struct Word {
   bool bit(unsigned var) const { return (w[var >> 6] >> (var & 63)) & 1u; }
   void flip(unsigned var) { w[var >> 6] ^= std::uint64_t{1} << (var & 63); }
   void set(unsigned var) { w[var >> 6] |= std::uint64_t{1} << (var & 63); }
+  void reset(unsigned var) { w[var >> 6] &= ~(std::uint64_t{1} << (var & 63)); }
   Word flipped(unsigned var) const {
     Word t = *this;
     t.flip(var);
@@ -59,6 +60,35 @@ struct Word {
     std::uint64_t acc = 0;
     for (int i = 0; i < W; ++i) acc |= w[i];
     return acc == 0;
+  }
+  /// True when every bit of this is set in `o`.
+  bool subset_of(const Word& o) const {
+    std::uint64_t acc = 0;
+    for (int i = 0; i < W; ++i) acc |= w[i] & ~o.w[i];
+    return acc == 0;
+  }
+  bool disjoint(const Word& o) const {
+    std::uint64_t acc = 0;
+    for (int i = 0; i < W; ++i) acc |= w[i] & o.w[i];
+    return acc == 0;
+  }
+  int count() const {
+    int c = 0;
+    for (int i = 0; i < W; ++i) c += std::popcount(w[i]);
+    return c;
+  }
+  /// Calls f(v) for every set bit, lowest first.
+  template <class F>
+  void each(F&& f) const {
+    for (int i = 0; i < W; ++i) {
+      for (std::uint64_t x = w[i]; x; x &= x - 1) f(static_cast<unsigned>(i * 64 + std::countr_zero(x)));
+    }
+  }
+  /// a & ~b
+  friend Word minus(const Word& a, const Word& b) {
+    Word r;
+    for (int i = 0; i < W; ++i) r.w[i] = a.w[i] & ~b.w[i];
+    return r;
   }
   bool operator==(const Word& o) const {
     std::uint64_t diff = 0;
