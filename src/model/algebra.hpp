@@ -1,0 +1,54 @@
+// \brief Functions as sets of cubes: cofactor, tautology, complement, sharp
+// and the containment tests built on them, never expanding minterms.
+//
+// A multi-output set of cubes F stands for one function per output k: the
+// union of the input parts of the cubes that feed k. Every operation here
+// works on all outputs at once: the tautology of F means that every output
+// of F is 1 everywhere; the complement of F holds, for each output, the
+// minterms where that output of F is 0.
+//
+// Tautology and complement are the unate recursive algorithms: split on the
+// most binate input (the output part is split like one more variable with
+// several values), with the unate reductions, and merge the two halves of a
+// complement back into as few cubes as the split allows.
+//
+// Work that can grow large (complement, sharp) takes a `Deadline` and checks
+// it as it goes; it throws `runtime::Interrupted` when the deadline passes.
+#pragma once
+
+#include "model/cube_set.hpp"
+#include "runtime/deadline.hpp"
+
+namespace brevot::model {
+
+/// The cofactor of `f` by the cube `c`: the cubes of `f` that meet `c`, each
+/// made free in every input that `c` fixes and restricted to `c`'s outputs
+/// (outputs outside `c` are set, so they never block a tautology).
+CubeSet cofactor(const CubeSet& f, const Word* c);
+
+/// True when every output of `f` is 1 for every input.
+bool tautology(const CubeSet& f);
+
+/// True when every minterm of every output of `c` lies in `f`.
+bool covers(const CubeSet& f, const Word* c);
+/// True when every cube of `g` lies in `f`.
+bool covers(const CubeSet& f, const CubeSet& g);
+
+/// The complement of `f`: per output, the minterms where that output of `f`
+/// is 0. No cube of the result meets `f`, and none contains another.
+CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline = {});
+
+/// a # b: the minterms of `a` outside `b`, as cubes.
+CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadline = {});
+
+/// Every pairwise intersection of a cube of `a` with a cube of `b` that is not empty.
+CubeSet intersection(const CubeSet& a, const CubeSet& b);
+
+/// Removes every cube contained in another cube of `f` (of two equal cubes the
+/// first stays). Order of what stays is kept.
+void remove_contained(CubeSet& f);
+
+/// Output k of `f` alone, as a set of cubes with one output.
+CubeSet output_function(const CubeSet& f, unsigned k);
+
+}  // namespace brevot::model
