@@ -109,7 +109,8 @@ double function_size(const Source& s, unsigned k) {
   double size = 0.0;
   if (s.problem) {
     for (const auto* list : {&s.problem->on, &s.problem->dc})
-      for (const Cube& c : *list) size += static_cast<double>(std::uint64_t{1} << std::min(c.free_positions(), 40u));
+      for (const Cube& c : *list)
+        size += static_cast<double>(std::uint64_t{1} << std::min(c.free_positions(), 40u));
     return size;
   }
   for (const PlaCover* cover : {&s.pla.on, &s.pla.dc}) {
@@ -117,7 +118,8 @@ double function_size(const Source& s, unsigned k) {
     const model::Shape& shape = set.shape();
     for (std::size_t i = 0; i < set.size(); ++i)
       if (model::output(shape, set[i], k))
-        size += std::ldexp(1.0, static_cast<int>(std::min(shape.inputs - model::literals(shape, set[i]), 40u)));
+        size +=
+            std::ldexp(1.0, static_cast<int>(std::min(shape.inputs - model::literals(shape, set[i]), 40u)));
   }
   return size;
 }

@@ -2,9 +2,9 @@
 // the ON, DC and OFF sets each `.type` and `.phase` give.
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <cstdint>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -64,7 +64,8 @@ class Reader {
 
 bool is_row_text(std::string_view w) { return w.find_first_not_of("01234-~") == std::string_view::npos; }
 
-void Reader::declare(std::optional<Declared>& slot, const pla::Line& l, unsigned long limit, const char* what) {
+void Reader::declare(std::optional<Declared>& slot, const pla::Line& l, unsigned long limit,
+                     const char* what) {
   const std::string& key = l.words[0];
   if (l.words.size() != 2) lex_.fail(l.line, key + " needs one number");
   const std::string& word = l.words[1];
@@ -100,8 +101,8 @@ void Reader::keyword(const pla::Line& l) {
     for (std::size_t i = 1; i < l.words.size(); ++i) {
       for (const char c : l.words[i])
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-          lex_.fail(l.line, key + " name " + std::to_string(i) + " holds a control character: " +
-                                pla::escaped(l.words[i]));
+          lex_.fail(l.line, key + " name " + std::to_string(i) +
+                                " holds a control character: " + pla::escaped(l.words[i]));
     }
     (in ? pla_.input_names : pla_.output_names).assign(l.words.begin() + 1, l.words.end());
     (in ? ilb_line_ : ob_line_) = l.line;
@@ -114,7 +115,8 @@ void Reader::keyword(const pla::Line& l) {
     if (rows_ && rows_->count > 0) lex_.fail(l.line, ".type after the first row");
     pla_.type = l.words[1];
   } else if (key == ".phase") {
-    if (l.words.size() != 2 || !is_row_text(l.words[1]) || l.words[1].find_first_not_of("01") != std::string::npos)
+    if (l.words.size() != 2 || !is_row_text(l.words[1]) ||
+        l.words[1].find_first_not_of("01") != std::string::npos)
       lex_.fail(l.line, ".phase needs one 0 or 1 per output");
     pla_.phase = l.words[1];
     phase_line_ = l.line;
@@ -229,7 +231,7 @@ CubeSet united(const CubeSet& a, const CubeSet& b) {
 
 void Reader::build() {
   Rows& rows = *rows_;
-  const Shape& s = rows.f.shape();
+  const Shape s = rows.f.shape();
   const bool has_f = pla_.type.find('f') != std::string::npos;
   const bool has_r = pla_.type.find('r') != std::string::npos;
   CubeSet on = std::move(rows.f), dc = std::move(rows.d), off = std::move(rows.r);
@@ -240,7 +242,8 @@ void Reader::build() {
         if (!model::intersects(s, on[i], off[j])) continue;
         unsigned k = 0;
         while (!(model::output(s, on[i], k) && model::output(s, off[j], k))) ++k;
-        lex_.fail(rows.f_lines[i], "output " + std::to_string(k + 1) + " of this row is ON where the row on line " +
+        lex_.fail(rows.f_lines[i], "output " + std::to_string(k + 1) +
+                                       " of this row is ON where the row on line " +
                                        std::to_string(rows.r_lines[j]) + " makes it OFF");
       }
     }
@@ -261,7 +264,8 @@ void Reader::build() {
       mask[s.input_words + k / 64] |= Word{1} << (k % 64);
     }
     CubeSet new_on = united(restrict_outputs(on, keep), restrict_outputs(off, flip));
-    CubeSet new_off = united(restrict_outputs(off, keep), restrict_outputs(on, flip));
+    // Where ON and DC overlap, the minterm stays a don't care.
+    CubeSet new_off = united(restrict_outputs(off, keep), model::sharp(restrict_outputs(on, flip), dc));
     on = std::move(new_on);
     off = std::move(new_off);
   }
@@ -278,8 +282,9 @@ Pla Reader::read() {
       keyword(l);
     } else if (l.kind == pla::Line::Kind::row) {
       row(l);
-    } else if (!inputs_ && !outputs_ && l.words.size() == 1 && !is_row_text(l.words[0])) {
-      // Some older PLAs open with a title: one word before everything else that cannot be a row.
+    } else if (!inputs_ && !outputs_ && l.words.size() == 1 &&
+               l.words[0].find_first_not_of("01-~") != std::string::npos) {
+      // Some older PLAs open with a title: one word before everything else that is no plain row.
     } else {
       lex_.fail(l.line, !inputs_ ? "a row before .i" : "a row before .o");
     }

@@ -13,7 +13,9 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& what) { throw Error(Error::Kind::usage, what, what + "\n"); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '|';
+}
 
 // Input j of `c` as a single-output cube character.
 char cube_char(const model::Word* c, unsigned j) {
@@ -81,16 +83,17 @@ void PlaCover::add(std::string_view row) {
   std::vector<model::Word> cube(s.words, 0);
   for (unsigned j = 0; j < s.inputs; ++j) {
     const char c = chars[j];
-    const model::Value v = c == '0'                 ? model::Value::zero
-                           : c == '1' || c == '4'   ? model::Value::one
-                           : c == '-' || c == '2'   ? model::Value::free
-                                                    : model::Value::none;
+    const model::Value v = c == '0'               ? model::Value::zero
+                           : c == '1' || c == '4' ? model::Value::one
+                           : c == '-' || c == '2' ? model::Value::free
+                                                  : model::Value::none;
     if (v == model::Value::none) refuse("PlaCover::add: input " + std::to_string(j) + " is not 0, 1 or -");
     model::set_input(cube.data(), j, v);
   }
   for (unsigned k = 0; k < s.outputs; ++k) {
     const char c = chars[s.inputs + k];
-    if (c != '0' && c != '1' && c != '4') refuse("PlaCover::add: output " + std::to_string(k) + " is not 0 or 1");
+    if (c != '0' && c != '1' && c != '4')
+      refuse("PlaCover::add: output " + std::to_string(k) + " is not 0 or 1");
     model::set_output(s, cube.data(), k, c != '0');
   }
   set.add(cube.data());
@@ -130,8 +133,8 @@ PlaCover PlaCover::select_outputs(const std::vector<unsigned>& ks) const {
 }
 
 bool PlaCover::operator==(const PlaCover& other) const {
-  if (!impl_ || !other.impl_) return size() == other.size() && inputs() == other.inputs() &&
-                                     outputs() == other.outputs();
+  if (!impl_ || !other.impl_)
+    return size() == other.size() && inputs() == other.inputs() && outputs() == other.outputs();
   return impl_->set == other.impl_->set;
 }
 

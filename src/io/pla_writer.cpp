@@ -32,7 +32,9 @@ void put_rows(std::string& text, const model::CubeSet& set, char mark, char othe
   }
 }
 
-bool fits(const PlaCover& c, const Pla& pla) { return c.inputs() == pla.inputs && c.outputs() == pla.outputs; }
+bool fits(const PlaCover& c, const Pla& pla) {
+  return c.inputs() == pla.inputs && c.outputs() == pla.outputs;
+}
 
 }  // namespace
 
@@ -99,7 +101,10 @@ void write_pla(std::ostream& out, const Pla& header, const std::vector<Cover>& c
         model::Word* c = rows.add();
         for (unsigned j = 0; j < s.inputs; ++j) {
           const char v = cube.text()[j];
-          model::set_input(c, j, v == '0' ? model::Value::zero : v == '1' ? model::Value::one : model::Value::free);
+          model::set_input(c, j,
+                           v == '0'   ? model::Value::zero
+                           : v == '1' ? model::Value::one
+                                      : model::Value::free);
         }
       }
       model::set_output(s, rows[it->second], static_cast<unsigned>(k), true);
