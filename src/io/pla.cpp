@@ -318,8 +318,7 @@ Pla read_pla(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const int error = !in ? errno : std::filesystem::is_directory(path) ? EISDIR : 0;
   if (error != 0) {
-    const std::string message = "cannot open " + path + ": " + std::strerror(error);
-    throw Error(Error::Kind::file, message, message + "\n");
+    throw Error(MessageId::pla_unopened, {path, std::strerror(error)});
   }
   return read_pla(in, path);
 }

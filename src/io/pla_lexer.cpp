@@ -51,8 +51,7 @@ int Lexer::get() {
 }
 
 void Lexer::fail(std::size_t line, const std::string& what) const {
-  const std::string message = name_ + ", line " + std::to_string(line) + ": " + what;
-  throw Error(Error::Kind::input, message, message + "\n");
+  throw Error(MessageId::malformed_pla, {name_, std::to_string(line), what});
 }
 
 void Lexer::set_row_width(unsigned inputs, unsigned outputs) {
