@@ -3,6 +3,7 @@ command line's covers and an independent check of each cover."""
 
 import doctest
 import os
+import re
 import tempfile
 import unittest
 import xml.etree.ElementTree as ET
@@ -20,8 +21,15 @@ SVG = "{http://www.w3.org/2000/svg}"
 
 
 def load_tests(loader, tests, pattern):
-    # The examples in the package's docstrings are run too.
+    # The examples of the package's docstrings and of the README's Python
+    # section (its pycon blocks) are run too.
     tests.addTests(doctest.DocTestSuite(brevot))
+    readme = os.path.join(support.SOURCE, "README.md")
+    if numpy is not None and os.path.exists(readme):
+        text = open(readme).read()
+        blocks = re.findall(r"```pycon\n(.*?)```", text, re.S)
+        test = doctest.DocTestParser().get_doctest("".join(blocks), {}, "README.md", readme, 0)
+        tests.addTest(doctest.DocTestCase(test))
     return tests
 
 
