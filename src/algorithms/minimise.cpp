@@ -9,7 +9,6 @@
 #include "brevot/error.hpp"
 #include "improve/improve.hpp"
 #include "io/readf.hpp"
-#include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
@@ -29,15 +28,14 @@ struct Expansion {
 
 void check_shape(const Problem& problem) {
   if (problem.n > kMaxVariables) {
-    raise_error(Error::Kind::limit,
-                "No. of variables exceeded maximum limit of 255 in input file.\nProgram terminated.\n");
+    throw Error(MessageId::too_many_variables);
   }
-  if (problem.n == 0) raise_error(Error::Kind::usage, "A problem needs at least one variable.\n");
+  if (problem.n == 0) throw Error(MessageId::no_variables);
   for (const auto* list : {&problem.on, &problem.dc}) {
     for (const Cube& cube : *list) {
       if (cube.width() != problem.n) {
-        raise_error(Error::Kind::usage, "The cube " + cube.text() + " has " + std::to_string(cube.width()) +
-                                            " positions, " + std::to_string(problem.n) + " expected.\n");
+        throw Error(MessageId::cube_width,
+                    {cube.text(), std::to_string(cube.width()), std::to_string(problem.n)});
       }
     }
   }

@@ -8,24 +8,19 @@
 #include <string_view>
 
 #include "algorithms/registry.hpp"
+#include "cli/exit.hpp"
 #include "cli/readk.hpp"
 #include "cli/terminal.hpp"
 #include "io/problem_text.hpp"
 #include "io/readf.hpp"
 #include "io/result_file.hpp"
 #include "model/block.hpp"
-#include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
+#include "runtime/messages.hpp"
 
 namespace brevot {
 
 namespace {
-
-// Memory refused by the system itself, at a place with no lines of its own.
-constexpr std::string_view kOutOfMemory = "Out of memory\nProgram terminated.\n";
-// Standard output could not take what the program wrote; said on stderr.
-constexpr std::string_view kStdoutFailed = "Error writing standard output\nProgram terminated.\n";
-constexpr std::string_view kCopyOn = "Out of memory -- CV, *b\nProgram terminated - 3\n";
 
 constexpr std::string_view kNotice =
     "\tCopyright (C) the BREVOT authors.\n"
@@ -103,7 +98,8 @@ bool ask_name(Keyboard& kb, std::string_view prompt, const char* fallback, std::
 bool stdout_failed() { return std::fflush(stdout) != 0 || std::ferror(stdout) != 0; }
 
 [[noreturn]] void end_after_stdout_failure() {
-  std::fputs(kStdoutFailed.data(), stderr);
+  // Standard output could not take what the program wrote: said on stderr.
+  std::fputs(message_lines({MessageId::stdout_failed, {}}).c_str(), stderr);
   terminate_program(1);
 }
 
@@ -159,13 +155,15 @@ Step run(Keyboard& kb) {
   // The problem file is read once, whole: the echo and the reader both work
   // from this text (so a pipe serves as well as a file).
   if (option == 2 && !read_problem_text(infile, text)) {
-    end_program("Error opening file, " + infile + "\nProgram Terminated - 1\n");
+    end_program(message_lines({MessageId::dialogue_input_unopened, {infile}}));
   }
   TextFile out;
   // Appending: what the file held before is kept. The lock is held until
   // the run's block is complete, so that the blocks of runs appending to
   // the same file at the same time do not mix.
-  if (!out.open(outfile, "a")) end_program("Error opening file, " + outfile + "\nProgram Terminated - 2\n");
+  if (!out.open(outfile, "a")) {
+    end_program(message_lines({MessageId::dialogue_output_unopened, {outfile}}));
+  }
   out.lock();
 
   TextStream echo(text);
@@ -188,8 +186,8 @@ Step run(Keyboard& kb) {
     s = std::move(a);
     clk2 = clk3 = Clock::now();
   } else {
-    alloc_point(kCopyOn);
-    Block b = in_alloc_region(kCopyOn, [&] { return copy_counted_terms(a); });
+    alloc_point(MessageId::alloc_copy_on);
+    Block b = in_alloc_region(MessageId::alloc_copy_on, [&] { return copy_counted_terms(a); });
     a = readf(reader, std::move(a), 1);
     std::string().swap(text);  // read: its memory goes back before the algorithm runs
     if (a[3] == 0) {           // the DC list holds a cube of all X
@@ -251,11 +249,11 @@ int dialogue() {
       }
     }
   } catch (const Error& e) {
-    // The library's errors carry the dialogue's exact lines.
+    // The library's errors render the dialogue's exact lines.
     end_program(e.lines());
   } catch (const std::bad_alloc&) {
     // Memory refused by the system outside every allocation point's region.
-    end_program(kOutOfMemory);
+    end_program(message_lines({MessageId::out_of_memory, {}}));
   }
   if (stdout_failed()) end_after_stdout_failure();
   return 0;

@@ -6,7 +6,6 @@
 #include "brevot/io.hpp"
 #include "io/problem_text.hpp"
 #include "io/readf.hpp"
-#include "runtime/fatal.hpp"
 
 namespace brevot {
 
@@ -40,7 +39,7 @@ Problem read_problem_file(std::istream& in, const std::string& name) {
 
 Problem read_problem_file(const std::string& path) {
   std::string text;
-  if (!read_problem_text(path, text)) raise_error(Error::Kind::file, "Error opening file, " + path + "\n");
+  if (!read_problem_text(path, text)) throw Error(MessageId::open_failed, {path});
   ProblemReader reader(std::string_view(text), path);
   return read_problem(reader, path);
 }

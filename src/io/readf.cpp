@@ -6,27 +6,11 @@
 
 #include "model/packed_term.hpp"
 #include "model/term_index.hpp"
-#include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
 
 namespace {
-
-constexpr std::string_view kNoVarsLine = "Out of Memory -- READF, *nn\nProgram terminated - 1\n";
-constexpr std::string_view kNewArray = "Out of memory -- READF, *a\nProgam terminated - 2\n";
-constexpr std::string_view kCountLine = "Out of Memory -- READF, *cnn\nProgram terminated - 3\n";
-constexpr std::string_view kCubeLine = "Out of Memory -- READF, *cube\nProgram terminated - 4\n";
-constexpr std::string_view kXList = "Out of Memory -- READF, *px\nProgram terminated - 5\n";
-constexpr std::string_view kCubeChars = "Out of Memory -- READF, *b\nProgram terminated - 7\n";
-constexpr std::string_view kBaseTerm = "Out of Memory -- READF, *temp\nProgram terminated - 8\n";
-constexpr std::string_view kGrowSingle = "Out of Memory -- READF, *a\nProgram terminated - 9\n";
-constexpr std::string_view kGrowBase = "Out of Memory -- READF, *a\nProgram terminated - 10\n";
-constexpr std::string_view kHold = "Out of Memory -- READF, *hold\nProgram terminated - 11\n";
-constexpr std::string_view kGrowExpanded = "Out of Memory -- READF, *a\nProgram terminated - 12\n";
-constexpr std::string_view kTooManyVars =
-    "No. of variables exceeded maximum limit of 255 in input file.\nProgram terminated.\n";
-constexpr std::string_view kTooManyMinterms = "Maximum number of minterms exceeded !\nProgram terminated.\n";
 
 constexpr std::size_t kMaxTerms = 65535;
 // Characters a cube line may carry after its cube.
@@ -62,7 +46,7 @@ LineNumber read_number(std::string_view line) {
 }
 
 [[noreturn]] void malformed(const ProblemReader& fp, const std::string& what) {
-  raise_error(Error::Kind::input, malformed_message(fp, what));
+  throw Error(MessageId::malformed_problem, {fp.name, std::to_string(fp.line), what});
 }
 
 const char* list_name(int ondc) { return ondc == 0 ? "ON" : "DC"; }
@@ -179,14 +163,14 @@ class Pass {
   // Returns true when the list held a cube of all X positions; `a_` is then
   // the one-cube array.
   bool run() {
-    alloc_point(kCountLine);
+    alloc_point(MessageId::alloc_readf_count);
     const std::uint32_t cu = read_count(fp_, ondc_);
     if (cu == 0) return finish();
 
-    alloc_point(kCubeLine);
-    alloc_point(kXList);
-    alloc_point(kCubeChars);
-    alloc_point(kBaseTerm);
+    alloc_point(MessageId::alloc_readf_cube);
+    alloc_point(MessageId::alloc_readf_x_list);
+    alloc_point(MessageId::alloc_readf_cube_chars);
+    alloc_point(MessageId::alloc_readf_base_term);
     present_.reset(n_, std::max<std::size_t>(m_ + 64, 1024));
     for (std::uint32_t i = 0; i < m_; ++i) {
       const Word<W> t = Word<W>::load(a_.term(i), nspm_);
@@ -241,7 +225,7 @@ class Pass {
       }
       if (overflow_) continue;  // the limit message follows the list
       if (px.empty()) {
-        if (add(base, key_of(base))) alloc_point(kGrowSingle);
+        if (add(base, key_of(base))) alloc_point(MessageId::alloc_readf_grow_single);
         continue;
       }
       if (px.size() >= 16) {  // 65536 or more distinct minterms in one cube
@@ -251,14 +235,14 @@ class Pass {
       const bool remembered = px.size() >= CubeMemo<W>::min_x;
       if (remembered) {
         if (memo_.contains(base, xmask)) {  // every minterm is present already
-          alloc_point(kHold);
+          alloc_point(MessageId::alloc_readf_hold);
           continue;
         }
       }
       std::uint64_t key = key_of(base);
       bool added = add(base, key);
-      if (added) alloc_point(kGrowBase);
-      alloc_point(kHold);
+      if (added) alloc_point(MessageId::alloc_readf_grow_base);
+      alloc_point(MessageId::alloc_readf_hold);
       // The minterms in increasing order of their X bits, each from the one
       // before by flipping the bits its count changes.
       const std::uint32_t terms = std::uint32_t{1} << px.size();
@@ -272,7 +256,7 @@ class Pass {
         }
         if (add(hold, key)) {
           added = true;
-          alloc_point(kGrowExpanded);
+          alloc_point(MessageId::alloc_readf_grow_expanded);
         }
       }
       if (remembered && !added && !overflow_) memo_.insert(base, xmask);
@@ -298,7 +282,7 @@ class Pass {
   }
 
   bool finish() {
-    if (overflow_) raise_error(Error::Kind::limit, kTooManyMinterms);
+    if (overflow_) throw Error(MessageId::too_many_minterms);
     a_.set_count(static_cast<std::uint16_t>(m_));
     return false;
   }
@@ -351,16 +335,11 @@ bool ProblemReader::next_line(std::string& text) {
   return true;
 }
 
-std::string malformed_message(const ProblemReader& fp, const std::string& what) {
-  return "Error in input file " + fp.name + ", line " + std::to_string(fp.line) + ": " + what +
-         ".\nProgram terminated.\n";
-}
-
 Block readf(ProblemReader& fp, Block a, int ondc) {
   unsigned n = 0;
   std::uint32_t mlast = 0;
   if (ondc == 0) {
-    alloc_point(kNoVarsLine);
+    alloc_point(MessageId::alloc_readf_variables);
     std::string_view line;
     for (;;) {
       if (!fp.next_line(line)) {
@@ -373,11 +352,11 @@ Block readf(ProblemReader& fp, Block a, int ondc) {
       const LineNumber v = read_number(line);
       if (v.value == 0) continue;  // blank lines and lines reading 0 come before it
       if (v.negative) malformed(fp, "the number of variables is negative");
-      if (v.value > 255) raise_error(Error::Kind::limit, kTooManyVars);
+      if (v.value > 255) throw Error(MessageId::too_many_variables);
       n = static_cast<unsigned>(v.value);
       break;
     }
-    alloc_point(kNewArray);
+    alloc_point(MessageId::alloc_readf_array);
     a = Block(4);
     a.set_n(static_cast<std::uint8_t>(n));
     a.set_count(0);

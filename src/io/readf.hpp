@@ -51,7 +51,4 @@ class ProblemReader {
 /// files raise an `Error` with the dialogue's lines.
 Block readf(ProblemReader& fp, Block a, int ondc);
 
-/// The message for a malformed problem file, as printed before the program ends.
-std::string malformed_message(const ProblemReader& fp, const std::string& what);
-
 }  // namespace brevot

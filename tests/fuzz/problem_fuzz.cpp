@@ -3,7 +3,7 @@
 // pass, heuristic).
 //
 // Input: byte 0 picks the heuristic (value mod 9: 0 to 7 one of them, 8 all
-// eight); the rest is the problem file. Ends through `fatal` (malformed
+// eight); the rest is the problem file. Ends through `brevot::Error` (malformed
 // files, the reader's limits) are expected outcomes: a handler turns them
 // into an exception. Anything else that goes wrong stops the run: a
 // sanitizer report, a fatal end with an unexpected message, an array or a
@@ -20,11 +20,11 @@
 #include <unordered_set>
 
 #include "algorithms/registry.hpp"
+#include "brevot/error.hpp"
 #include "io/readf.hpp"
 #include "model/block.hpp"
 #include "reference/cover_check.hpp"
 #include "reference/reference.hpp"
-#include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
 
 namespace {

@@ -224,7 +224,8 @@ TEST(Readf, EndsTheProgramOnLimitsAndMalformedFiles) {
        malformed(static_cast<int>(kMaxHeadBytes),
                  "the number of variables does not come within the first 1048576 bytes")},
       {"a stream larger than the largest problem file", std::string(kMaxProblemFileBytes + 1, '0'),
-       too_large_message("p.dat")},
+       "Error in input file p.dat: it is larger than 36044282 bytes, the largest problem file.\n"
+       "Program terminated.\n"},
       {"cube line too short", "3\n1\n01\n0\n", malformed(3, "the cube has 2 characters, 3 expected")},
       {"foreign character", "3\n1\n0a1\n0\n", malformed(3, "character 2 of the cube is not 0, 1, X or x")},
       {"dash in a cube", "3\n1\n01-\n0\n", malformed(3, "character 3 of the cube is not 0, 1, X or x")},
