@@ -9,6 +9,7 @@
 #include "brevot/error.hpp"
 #include "improve/improve.hpp"
 #include "io/readf.hpp"
+#include "runtime/deadline.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
@@ -71,10 +72,13 @@ Cover cover_of(const Block& s) {
 }
 
 // The eight heuristics on copies of the arrays, in menu order; each run's
-// cost and time is added to `runs`.
-std::vector<Cover> run_all_eight(const Expansion& e, std::vector<HeuristicRun>& runs) {
+// cost and time is added to `runs`. Once `deadline` has passed no further
+// heuristic is started (the first always runs).
+std::vector<Cover> run_all_eight(const Expansion& e, std::vector<HeuristicRun>& runs,
+                                 const runtime::Deadline& deadline = {}) {
   std::vector<Cover> covers;
   for (const HeuristicEntry& entry : heuristic_table()) {
+    if (!covers.empty() && deadline.passed()) break;
     const Clock::time_point start = Clock::now();
     covers.push_back(cover_of(entry.run(e.ondc, e.on)));
     runs.push_back({entry.algorithm, covers.back().cost(), seconds(Clock::now() - start)});
@@ -92,6 +96,8 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   set_mem2(mem1);
 
   const Clock::time_point clk1 = Clock::now();
+  const runtime::Deadline deadline =
+      params.deadline ? *params.deadline : runtime::Deadline::in_seconds(params.time_limit_seconds);
   Expansion e = expand(problem);
   const Clock::time_point clk2 = Clock::now();
   result.stats.generation_seconds = seconds(clk2 - clk1);
@@ -120,16 +126,17 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
       case Algorithm::best:
       case Algorithm::exact: {
         // The eight covers, each improved; exact mode starts from the best of them.
-        const std::vector<Cover> starts = run_all_eight(e, result.runs);
-        Result improved = improve::minimise_best(problem, starts, std::move(result.runs));
+        const std::vector<Cover> starts = run_all_eight(e, result.runs, deadline);
+        Result improved = improve::minimise_best(problem, starts, std::move(result.runs), deadline);
         if (algorithm == Algorithm::exact) {
-          improved = improve::minimise_exact(problem, std::move(improved), params, clk1);
+          improved = improve::minimise_exact(problem, std::move(improved), deadline);
         }
         result.cover = std::move(improved.cover);
         result.algorithm = improved.algorithm;
         result.runs = std::move(improved.runs);
         result.lower_bound = improved.lower_bound;
         result.proven_minimal = improved.proven_minimal;
+        result.out_of_time = improved.out_of_time || result.runs.size() < heuristic_table().size();
         break;
       }
       default:

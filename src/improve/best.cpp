@@ -17,7 +17,8 @@ double since(std::chrono::steady_clock::time_point t0) {
 }
 
 std::vector<Cover> improve_timed(const Problem& problem, const std::vector<Cover>& starts,
-                                 std::vector<double>& seconds) {
+                                 std::vector<double>& seconds, const runtime::Deadline& deadline,
+                                 bool* out_of_time) {
   seconds.assign(starts.size(), 0.0);
   Space space(problem);
   if (space.empty) return starts;
@@ -40,9 +41,10 @@ std::vector<Cover> improve_timed(const Problem& problem, const std::vector<Cover
     // The starts are independent: they share the threads, each result is
     // the same whichever thread computes it.
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> stopped{false};
     std::vector<std::exception_ptr> failures(distinct.size());
     auto work = [&] {
-      Improver<W> improver(f);
+      Improver<W> improver(f, deadline);
       for (std::size_t i; (i = next.fetch_add(1)) < distinct.size();) {
         std::size_t k = distinct[i];
         try {
@@ -51,6 +53,7 @@ std::vector<Cover> improve_timed(const Problem& problem, const std::vector<Cover
           out[k].n = problem.n;
           for (const auto& c : better) out[k].cubes.push_back(f.to_cube(c));
           seconds[k] = since(t0);
+          if (improver.out_of_time()) stopped = true;
         } catch (...) {
           failures[i] = std::current_exception();
         }
@@ -62,6 +65,7 @@ std::vector<Cover> improve_timed(const Problem& problem, const std::vector<Cover
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
+    if (out_of_time && stopped) *out_of_time = true;
     for (const auto& e : failures) {
       if (e) std::rethrow_exception(e);
     }
@@ -76,15 +80,15 @@ std::vector<Cover> improve_timed(const Problem& problem, const std::vector<Cover
 
 std::vector<Cover> improve_covers(const Problem& problem, const std::vector<Cover>& starts) {
   std::vector<double> seconds;
-  return improve_timed(problem, starts, seconds);
+  return improve_timed(problem, starts, seconds, {}, nullptr);
 }
 
-Result minimise_best(const Problem& problem, const std::vector<Cover>& starts,
-                     std::vector<HeuristicRun> runs) {
+Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, std::vector<HeuristicRun> runs,
+                     const runtime::Deadline& deadline) {
   Result result;
   result.algorithm = Algorithm::best;
   std::vector<double> seconds;
-  std::vector<Cover> better = improve_timed(problem, starts, seconds);
+  std::vector<Cover> better = improve_timed(problem, starts, seconds, deadline, &result.out_of_time);
   std::size_t pick = 0;
   for (std::size_t k = 0; k < better.size(); ++k) {
     Cost c = better[k].cost();
@@ -97,7 +101,7 @@ Result minimise_best(const Problem& problem, const std::vector<Cover>& starts,
     result.algorithm = runs[pick].algorithm;
   }
   result.runs = std::move(runs);
-  result.lower_bound = cube_lower_bound(problem);
+  result.lower_bound = cube_lower_bound(problem, deadline);
   result.proven_minimal = *result.lower_bound >= result.cover.cubes.size();
   return result;
 }

@@ -344,19 +344,25 @@ void exact_search(const Problem& problem, const Space& space, Clock::time_point 
 
 }  // namespace
 
-Result minimise_exact(const Problem& problem, Result result, const Params& params, Clock::time_point start) {
-  auto deadline = start + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(std::max(0.0, params.time_limit_seconds)));
+Result minimise_exact(const Problem& problem, Result result, const runtime::Deadline& limit) {
+  // Without a limit, a point far enough away that the solver's own count of
+  // seconds cannot overflow.
+  const Clock::time_point deadline =
+      limit.limited() ? limit.at() : Clock::now() + std::chrono::hours(24 * 365);
   result.algorithm = Algorithm::exact;
   if (!result.lower_bound) result.lower_bound = cube_lower_bound(problem);
   Space space(problem);
-  if (!space.empty && !result.cover.cubes.empty()) {
+  if (limit.passed()) {
+    result.out_of_time = true;
+  } else if (!space.empty && !result.cover.cubes.empty()) {
     try {
       with_width(space.n(),
                  [&](auto w) { exact_search<decltype(w)::value>(problem, space, deadline, result); });
     } catch (const OutOfTime&) {
       // The best cover so far stands, with the best bound proved so far.
+      result.out_of_time = true;
     }
+    if (!result.proven_minimal && limit.passed()) result.out_of_time = true;
   }
   if (*result.lower_bound >= result.cover.cubes.size()) result.proven_minimal = true;
   return result;

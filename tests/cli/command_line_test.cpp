@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "brevot/brevot.hpp"
 #include "cli/run_program.hpp"
+#include "runtime/deadline.hpp"
 #include "support/temp_dir.hpp"
 
 namespace brevot {
@@ -104,6 +106,12 @@ TEST(CommandLine, Cases) {
       {"unknown option", {"--frobnicate", "two.pla"}, "", 2, "", {}, {"frobnicate"}, {}},
       {"no input file", {"--stats"}, "", 2, "", {}, {"FILE is required"}, {}},
       {"jobs must be positive", {"-j", "0", "two.pla"}, "", 2, "", {}, {"jobs"}, {}},
+      {"a time limit that is not a number", {"--time-limit", "nan", "two.pla"}, "", 2, "", {}, {"brevot: --time-limit: not a number of seconds: nan\n"}, {}},
+      {"a negative time limit", {"--time-limit", "-1", "two.pla"}, "", 2, "", {}, {"brevot: --time-limit: not 0 or more seconds: -1\n"}, {}},
+      {"a time limit with trailing text", {"--time-limit", "5s", "two.pla"}, "", 2, "", {}, {"not a number of seconds: 5s"}, {}},
+      {"a time limit too large to count is no limit", {"-a", "exact", "--time-limit", "1e400", "two.pla"}, "", 0, kTwoMinimised, {}, {}, {}},
+      {"no time left: every output still gets a correct cover", {"-a", "best", "--time-limit", "0", "--verify", "two.pla"}, "", 0, kTwoMinimised, {},
+       {"brevot: the time limit ran out: 2 of 2 covers are the best found by then\n", "verified 2 covers"}, {}},
       {"help", {"--help"}, "", 0, "", {"Usage:", "--input-format", "--verify", "Examples:", "Exit status: 0 success"}, {}, {}},
       {"version", {"--version"}, "", 0, std::string("brevot ") + kVersion + "\n", {}, {}, {}},
   };
@@ -160,6 +168,33 @@ TEST(CommandLine, FailedVerificationIsStatusThree) {
   argv.clear();
   for (std::string& a : args) argv.push_back(a.data());
   EXPECT_EQ(command_line(static_cast<int>(argv.size()), argv.data(), drop_last_cube), 0);
+}
+
+// Records the deadline each output's minimisation was given.
+std::vector<std::chrono::steady_clock::time_point> deadlines_seen;
+Result record_deadline(const Problem& problem, Algorithm algorithm, const Params& params) {
+  if (params.deadline != nullptr) deadlines_seen.push_back(params.deadline->at());
+  return minimise(problem, algorithm, params);
+}
+
+// One limit bounds the whole run: every output is given the same deadline,
+// counted from the start of the run, not a fresh one of its own.
+TEST(CommandLine, TimeLimitIsOneDeadlineForTheWholeRun) {
+  TempDir dir;
+  dir.write("two.pla", kTwo);
+  const std::string in = (dir.path / "two.pla").string();
+  std::vector<std::string> args = {
+      "brevot", "-j", "1", "-a", "best", "--time-limit", "50", "-o", (dir.path / "out.pla").string(), in, in};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  deadlines_seen.clear();
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(command_line(static_cast<int>(argv.size()), argv.data(), record_deadline), 0);
+  const auto after = std::chrono::steady_clock::now();
+  ASSERT_EQ(deadlines_seen.size(), 4u);
+  for (const auto& d : deadlines_seen) EXPECT_EQ(d, deadlines_seen.front());
+  EXPECT_GE(deadlines_seen.front(), before + std::chrono::seconds(50));
+  EXPECT_LE(deadlines_seen.front(), after + std::chrono::seconds(50));
 }
 
 std::string shared(const std::string& rel) { return std::string(BREVOT_SHARED_DIR) + "/bench/" + rel; }
