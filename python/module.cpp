@@ -145,7 +145,8 @@ brevot::Params params_of(py::handle time_limit) {
   }
   const double seconds = PyFloat_AsDouble(time_limit.ptr());
   if (seconds == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-  if (!std::isfinite(seconds) || seconds < 0) throw UsageError("time_limit must be a number of seconds >= 0");
+  // Infinity, like a value too large to count, means no limit.
+  if (std::isnan(seconds) || seconds < 0) throw UsageError("time_limit must be a number of seconds >= 0");
   params.time_limit_seconds = seconds;
   return params;
 }
@@ -328,6 +329,9 @@ PYBIND11_MODULE(_brevot, m) {
             return r.result.proven_minimal;
           },
           "True when no cover has fewer cubes (the cover meets the lower bound, or exact mode proved it).")
+      .def_property_readonly(
+          "out_of_time", [](const PyResult& r) { return r.result.out_of_time; },
+          "True when the time limit ended best or exact mode early (the cover is the best found by then).")
       .def_property_readonly(
           "algorithm", [](const PyResult& r) { return std::string(brevot::name(r.result.algorithm)); },
           "The heuristic whose cover was kept (\"A\" to \"H\").")

@@ -113,8 +113,10 @@ def minimise(
     dc: the don't-care cubes.
     algorithm: "A" to "H" (one greedy heuristic), "all" (the eight, the
         smallest cover kept), "best" (the eight, each cover improved) or
-        "exact" (a cover with the fewest cubes, then literals, within
-        time_limit seconds; default 60).
+        "exact" (a cover with the fewest cubes, then literals).
+    time_limit: seconds best and exact mode may take (default 60, None
+        for the default, infinity for no limit); then the best cover found
+        so far is returned and the result's out_of_time is True.
 
     The result's cubes cover every ON minterm and no minterm outside ON and
     DC. Raises brevot.Error for a malformed cube, cubes of different widths,

@@ -125,6 +125,19 @@ class TruthTableCells(unittest.TestCase):
         self.assertEqual(brevot.Function(3).minimise(algorithm="A").cubes, [])
 
 
+class TimeLimit(unittest.TestCase):
+    def test_time_limit_ends_best_and_exact_mode_with_a_cover(self):
+        name, n, on, dc = support.table()[-1]
+        for algorithm in ("best", "exact"):
+            for limit, out_of_time in ((0, True), (float("inf"), False), (None, False)):
+                with self.subTest(algorithm=algorithm, time_limit=limit):
+                    result = brevot.minimise(on, dc, algorithm=algorithm, time_limit=limit)
+                    self.assertEqual(result.out_of_time, out_of_time)
+                    cover = support.covered(result.cubes)
+                    self.assertLessEqual(support.covered(on), cover)
+                    self.assertLessEqual(cover, support.covered(on) | support.covered(dc))
+
+
 class SumOfProducts(unittest.TestCase):
     def evaluate(self, text, names, minterm, n):
         # Each name is bit 0 of an int, so ~, & and | act as on booleans in bit 0.
