@@ -162,9 +162,9 @@ struct Method {
 /// Every method the benchmark runs, in column order.
 std::vector<Method> methods() {
   std::vector<Method> out;
-  for (int h = 0; h < 8; ++h) {
-    out.push_back({std::string(1, static_cast<char>('A' + h)),
-                   brevot::heuristic_table()[static_cast<std::size_t>(h)].run, h});
+  int h = 0;
+  for (const brevot::HeuristicEntry& entry : brevot::heuristic_table()) {
+    out.push_back({std::string(entry.letter), entry.run, h++});
   }
   return out;
 }

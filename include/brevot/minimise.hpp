@@ -34,7 +34,8 @@ enum class Algorithm {
 std::span<const Algorithm> heuristics();
 /// "A" to "H", "all", "best", "exact".
 std::string_view name(Algorithm algorithm);
-/// Parses "A".."H" (either case), "1".."8", "all", "best", "exact".
+/// Parses a heuristic's letter "A".."H" (either case) or menu number
+/// "1".."8", "all", "best", "exact".
 std::optional<Algorithm> parse_algorithm(std::string_view text);
 
 namespace runtime {

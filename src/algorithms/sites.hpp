@@ -8,6 +8,7 @@
 #include <string>
 
 #include "brevot/error.hpp"
+#include "brevot/minimise.hpp"
 
 namespace brevot::detail {
 
@@ -49,11 +50,12 @@ struct SiteLayout {
   bool trials = false;          // least-adjacent candidates and trial cubes (H)
 };
 
-/// The points of heuristic `module` ("CUVANT_C"), numbered in the order:
+/// The points of `heuristic`, named by its module in the registry
+/// ("CUVANT_C") and numbered in the order:
 /// temp, the cover (header, low adjacency), the deferred store and its
 /// pass, the selection tie list, the cover for a cube valid at once, the
 /// tie list, the drop candidates, the trial blocks, the shrunk neighbour
 /// list, the cover for a pruned cube.
-Sites make_sites(const std::string& module, const SiteLayout& layout);
+Sites make_sites(Algorithm heuristic, const SiteLayout& layout);
 
 }  // namespace brevot::detail

@@ -29,8 +29,6 @@ constexpr std::string_view kNotice =
     "\n"
     "\t\t\tPress any key to continue\n";
 
-constexpr std::string_view kAlgorithmPrompt =
-    "               Please choose one algorithm to run. (1 to 8) -> ";
 constexpr std::string_view kOptionPrompt = "\n               Please enter 1, 2 or 3 -> ";
 constexpr std::string_view kVariablesPrompt = "\n               Enter number of variables (1 - 255) -> ";
 
@@ -51,15 +49,26 @@ std::string box_bottom(int width) { return "               \u255a" + repeat("\u2
 
 std::string spaces(int k) { return std::string(static_cast<std::size_t>(k), ' '); }
 
+// The heuristics of the registry in two columns, the first half on the left.
 std::string algorithm_menu() {
   const std::string empty = box_line(spaces(49));
-  auto pair = [](char left, char right) {
-    return box_line(spaces(8) + left + ". CUVANT_" + static_cast<char>('A' + left - '1') + spaces(11) +
-                    right + ". CUVANT_" + static_cast<char>('A' + right - '1') + spaces(8));
+  const auto table = heuristic_table();
+  const std::size_t rows = (table.size() + 1) / 2;
+  auto item = [&](std::size_t k) {
+    return k < table.size() ? std::to_string(k + 1) + ". " + std::string(table[k].module) : spaces(11);
   };
-  return box_top(49) + empty + box_line(spaces(17) + "ALGORITHM MENU" + spaces(18)) +
-         box_line(spaces(17) + "--------------" + spaces(18)) + pair('1', '5') + empty + pair('2', '6') +
-         empty + pair('3', '7') + empty + pair('4', '8') + empty + box_bottom(49) + "\n\n\n";
+  std::string menu = box_top(49) + empty + box_line(spaces(17) + "ALGORITHM MENU" + spaces(18)) +
+                     box_line(spaces(17) + "--------------" + spaces(18));
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (r > 0) menu += empty;
+    menu += box_line(spaces(8) + item(r) + spaces(11) + item(r + rows) + spaces(8));
+  }
+  return menu + empty + box_bottom(49) + "\n\n\n";
+}
+
+std::string algorithm_prompt() {
+  return "               Please choose one algorithm to run. (1 to " +
+         std::to_string(heuristic_table().size()) + ") -> ";
 }
 
 std::string data_entry_menu() {
@@ -115,7 +124,8 @@ Step run(Keyboard& kb) {
   say("                                  C U V A N T             \n\n\n\n");
   say(algorithm_menu());
   long long choice = 0;
-  if (!ask_number(kb, kAlgorithmPrompt, 1, 8, choice)) return Step::stop;
+  const auto count = static_cast<long long>(heuristic_table().size());
+  if (!ask_number(kb, algorithm_prompt(), 1, count, choice)) return Step::stop;
 
   term::clear_screen();
   say("\n\n\n\n\n\n");

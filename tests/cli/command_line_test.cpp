@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -253,6 +256,65 @@ TEST(CommandLine, MultiOutputPlaIsTheSameForAnyNumberOfThreads) {
   for (unsigned k = 0; k < back.outputs; ++k) {
     Cover cover{back.inputs, back.functions[k].on};
     EXPECT_TRUE(verify(original.functions[k], cover).ok) << k;
+  }
+}
+
+// A `.type fr` PLA of 8 inputs and 2 outputs, 26 ON and 26 OFF cubes per
+// output (the rest don't care), the same for every run of the tests.
+std::string random_fr_pla(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto cube = [&] {
+    std::string c(8, '-');
+    for (char& x : c) x = rng() % 100 < 15 ? '-' : static_cast<char>('0' + rng() % 2);
+    return c;
+  };
+  auto meet = [](const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != '-' && b[i] != '-' && a[i] != b[i]) return false;
+    }
+    return true;
+  };
+  std::string text = ".i 8\n.o 2\n.type fr\n";
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::string> sets[2];  // ON, OFF
+    for (int side = 0; side < 2; ++side) {
+      while (sets[side].size() < 26) {
+        const std::string c = cube();
+        bool clash = false;
+        for (const std::string& o : sets[1 - side]) clash |= meet(c, o);
+        if (!clash) sets[side].push_back(c);
+      }
+    }
+    for (const std::string& c : sets[0]) text += c + (k == 0 ? " 1~\n" : " ~1\n");
+    for (const std::string& c : sets[1]) text += c + (k == 0 ? " 0~\n" : " ~0\n");
+  }
+  return text + ".e\n";
+}
+
+// Exact mode gives the same covers, bounds and text whatever the number of
+// jobs, run after run, and nothing but the result on standard output.
+TEST(CommandLine, ExactModeIsTheSameForAnyNumberOfJobs) {
+  TempDir dir;
+  dir.write("fr.pla", random_fr_pla(18));
+  const std::string in = (dir.path / "fr.pla").string();
+  const std::regex times("\"milliseconds\": [0-9.]+");
+  std::string first;
+  for (const char* jobs : {"1", "8"}) {
+    for (int run = 0; run < 20; ++run) {
+      RunOptions options;
+      options.args = {"-j", jobs, "-a", "exact", "--format", "json", "--verify", in};
+      const testing::RunResult r = testing::run_program(".", "", options);
+      ASSERT_EQ(r.status, 0) << r.err;
+      ASSERT_EQ(r.err, "brevot: verified 2 covers\n") << "-j " << jobs << " run " << run;
+      const std::string out = std::regex_replace(r.out, times, "\"milliseconds\": _");
+      if (first.empty()) {
+        first = out;
+        ASSERT_EQ(out.rfind("{\"version\"", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+        EXPECT_NE(out.find("\"proven_minimal\": true"), std::string::npos) << out;
+      }
+      ASSERT_EQ(out, first) << "-j " << jobs << " run " << run;
+    }
   }
 }
 

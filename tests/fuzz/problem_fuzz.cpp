@@ -71,8 +71,8 @@ void check_all_x(const Block& s, unsigned n, char mark) {
   for (unsigned i = 0; i < n; ++i) check(s[4 + i] == static_cast<std::uint8_t>(mark), "all-X: characters");
 }
 
-void run_heuristic(int k, const Block& ondc, const Block& on) {
-  Block s = brevot::heuristic_table()[static_cast<std::size_t>(k)].run(ondc, on);
+void run_heuristic(std::size_t k, const Block& ondc, const Block& on) {
+  Block s = brevot::heuristic_table()[k].run(ondc, on);
   const std::string fault = brevot::reference::cover_fault(s, ondc, on);
   if (!fault.empty()) fail(("cover: " + fault).c_str());
   if (ondc.count() <= kMaxTermsForReference) {
@@ -84,7 +84,8 @@ void run_heuristic(int k, const Block& ondc, const Block& on) {
 }
 
 void run_one(const std::uint8_t* data, std::size_t size) {
-  const int pick = data[0] % 9;
+  const std::size_t heuristics = brevot::heuristic_table().size();
+  const std::size_t pick = data[0] % (heuristics + 1);
   std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   brevot::ProblemReader fp{in, "fuzz.dat"};
   try {
@@ -106,10 +107,10 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     check(a.count() >= b.count() && std::memcmp(a.data() + 4, b.data() + 4, used - 4) == 0,
           "DC pass: the ON minterms are not the array's first terms");
     if (a.count() > kMaxTermsForHeuristics) return;
-    if (pick < 8) {
+    if (pick < heuristics) {
       run_heuristic(pick, a, b);
     } else {
-      for (int k = 0; k < 8; ++k) run_heuristic(k, a, b);
+      for (std::size_t k = 0; k < heuristics; ++k) run_heuristic(k, a, b);
     }
   } catch (const brevot::Error& end) {
     // Only the reader may end a run here, and its messages all end so.

@@ -164,6 +164,47 @@ TEST(ExactMode, MatchesBruteForceOnRandomSmallFunctions) {
   }
 }
 
+// Several threads in exact mode at once (as the command line runs outputs):
+// each cover is the brute-force minimum, marked proven, with its bound.
+TEST(ExactMode, ConcurrentRunsMatchBruteForce) {
+  std::mt19937_64 rng(31);
+  std::vector<Problem> problems;
+  std::vector<std::size_t> minima;
+  while (problems.size() < 96) {
+    Problem p;
+    p.n = 5;
+    for (unsigned m = 0; m < 32; ++m) {
+      std::string text(5, '0');
+      for (unsigned v = 0; v < 5; ++v) text[4 - v] = (m >> v) & 1u ? '1' : '0';
+      const unsigned roll = static_cast<unsigned>(rng() % 10);
+      if (roll < 5)
+        p.on.emplace_back(text);
+      else if (roll < 6)
+        p.dc.emplace_back(text);
+    }
+    if (p.on.empty()) continue;
+    minima.push_back(brute_minimum(p));
+    problems.push_back(std::move(p));
+  }
+  std::vector<Result> results(problems.size());
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < 4; ++t) {
+    pool.emplace_back([&, t] {
+      for (std::size_t i = t; i < problems.size(); i += 4)
+        results[i] = minimise(problems[i], Algorithm::exact);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    const std::string what = "function " + std::to_string(i);
+    expect_valid(problems[i], results[i], what);
+    EXPECT_EQ(results[i].cover.cubes.size(), minima[i]) << what;
+    EXPECT_TRUE(results[i].proven_minimal) << what;
+    EXPECT_EQ(*results[i].lower_bound, minima[i]) << what;
+    EXPECT_EQ(results[i].cover, minimise(problems[i], Algorithm::exact).cover) << what;
+  }
+}
+
 TEST(BestMode, NeverWorseThanTheBestOfTheEight) {
   std::mt19937_64 rng(2026);
   for (int trial = 0; trial < 120; ++trial) {
