@@ -93,12 +93,9 @@ struct Arrays {
 /// array, then the DC pass. Nothing when a list holds a cube of all X.
 std::optional<Arrays> read_arrays(const std::string& text) {
   brevot::ProblemReader fp(std::string_view(text), "benchmark problem");
-  Block first = brevot::readf(fp, Block(), 0);
-  if (first[3] == 0) return std::nullopt;
-  Block on = brevot::copy_counted_terms(first);
-  Block ondc = brevot::readf(fp, std::move(first), 1);
-  if (ondc[3] == 0) return std::nullopt;
-  return Arrays{std::move(ondc), std::move(on)};
+  brevot::Minterms m = brevot::read_minterms(fp);
+  if (m.all_x != brevot::Minterms::AllX::none) return std::nullopt;
+  return Arrays{std::move(m.ondc), std::move(m.on)};
 }
 
 std::size_t literals(const Block& cover) {
