@@ -24,7 +24,9 @@ class Tautology {
       : s_(s),
         w_(s.words),
         iw_(s.input_words),
-        levels_(s.inputs + 1),
+        levels_(s.inputs + s.outputs + 2),
+        wanted_(s.inputs + s.outputs + 2),
+        first_(s.inputs + s.outputs + 2),
         or_(s.words),
         zero_(s.input_words),
         one_(s.input_words),
@@ -36,15 +38,22 @@ class Tautology {
     levels_[0].clear();
     return levels_[0];
   }
-  bool run() { return w_ != 0 && solve(0, levels_[0].size() / w_); }
+  bool run() {
+    if (w_ == 0) return false;
+    wanted_[0].assign(s_.full().begin() + iw_, s_.full().end());
+    return solve(0, levels_[0].size() / w_);
+  }
 
  private:
   bool solve(unsigned depth, std::size_t n);
   unsigned pick(const Word* f, std::size_t n);
+  int split_outputs(unsigned depth, std::size_t n);
 
   const Shape& s_;
   const unsigned w_, iw_;
   std::vector<std::vector<Word>> levels_;
+  // Per level: the outputs still to prove (the cubes feed every other one).
+  std::vector<std::vector<Word>> wanted_, first_;
   // Scratch for one level at a time (not needed across a recursive call).
   std::vector<Word> or_, zero_, one_;
   std::vector<unsigned> count0_, count1_;
@@ -53,7 +62,12 @@ class Tautology {
 bool Tautology::solve(unsigned depth, std::size_t n) {
   Word* f = levels_[depth].data();
   const Word* full = s_.full().data();
-  const double needed = s_.outputs == 0 ? 1.0 : static_cast<double>(s_.outputs);
+  const std::vector<Word>& wanted = wanted_[depth];
+  double needed = 1.0;
+  if (s_.outputs != 0) {
+    needed = 0;
+    for (const Word w : wanted) needed += std::popcount(w);
+  }
   for (;;) {
     if (n == 0) return false;
     std::fill(or_.begin(), or_.end(), 0);
@@ -78,7 +92,7 @@ bool Tautology::solve(unsigned depth, std::size_t n) {
       for (unsigned k = iw_; k < w_; ++k) {
         differs |= c[k] ^ full[k];
         or_[k] |= c[k];
-        outs += std::popcount(c[k]);
+        outs += std::popcount(c[k] & wanted[k - iw_]);
       }
       if (differs == 0) return true;
       share += std::ldexp(s_.outputs == 0 ? 1.0 : outs, -lits);
@@ -113,6 +127,8 @@ bool Tautology::solve(unsigned depth, std::size_t n) {
     }
     // Every cube is free in every input, and together they hold every output.
     if (any_binate == 0) return true;
+    // Some output missing from some cube: each half of the outputs alone.
+    if (const int halves = split_outputs(depth, n); halves >= 0) return halves == 1;
 
     const unsigned j = pick(f, n);
     const unsigned jw = detail::word_of(j);
@@ -130,10 +146,64 @@ bool Tautology::solve(unsigned depth, std::size_t n) {
         d[jw] |= field;
         ++m;
       }
+      wanted_[depth + 1] = wanted;
       if (!solve(depth + 1, m)) return false;
     }
     return true;
   }
+}
+
+// When some wanted output is missing from some cube: whether each half of
+// the wanted outputs, from the cubes that feed it, is a tautology (1 or 0);
+// -1 when every cube feeds every wanted output.
+int Tautology::split_outputs(unsigned depth, std::size_t n) {
+  if (s_.outputs < 2) return -1;
+  const Word* full = s_.full().data();
+  const unsigned ow = w_ - iw_;
+  const Word* f = levels_[depth].data();
+  const std::vector<Word>& wanted = wanted_[depth];
+  std::vector<Word>& first = first_[depth];
+  first.assign(wanted.begin(), wanted.end());
+  for (std::size_t i = 0; i < n; ++i)
+    for (unsigned k = 0; k < ow; ++k) first[k] &= f[i * w_ + iw_ + k];
+  unsigned active = 0;
+  for (unsigned k = 0; k < ow; ++k) {
+    first[k] = wanted[k] & ~first[k];
+    active += static_cast<unsigned>(std::popcount(first[k]));
+  }
+  if (active == 0) return -1;
+  // The first half of the missing outputs; the second half is every other
+  // wanted output.
+  unsigned take = active == 1 ? 1 : active / 2;
+  for (unsigned k = 0; k < ow; ++k) {
+    Word m = first[k], keep = 0;
+    while (m != 0 && take > 0) {
+      keep |= m & (~m + 1);
+      m &= m - 1;
+      --take;
+    }
+    first[k] = keep;
+  }
+  std::vector<Word>& next = levels_[depth + 1];
+  for (int h = 0; h < 2; ++h) {
+    std::vector<Word>& half = wanted_[depth + 1];
+    half.resize(ow);
+    for (unsigned k = 0; k < ow; ++k) half[k] = h == 0 ? first[k] : wanted[k] & ~first[k];
+    next.resize(n * w_);
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Word* c = f + i * w_;
+      Word meets = 0;
+      for (unsigned k = 0; k < ow; ++k) meets |= c[iw_ + k] & half[k];
+      if (meets == 0) continue;
+      Word* d = next.data() + m * w_;
+      std::copy_n(c, w_, d);
+      for (unsigned k = 0; k < ow; ++k) d[iw_ + k] |= full[iw_ + k] & ~half[k];
+      ++m;
+    }
+    if (!solve(depth + 1, m)) return 0;
+  }
+  return 1;
 }
 
 // The most binate input (one_ holds the binate inputs): fixed in the most
