@@ -9,7 +9,6 @@
 #include "model/cube_words.hpp"
 
 namespace brevot::model {
-namespace {
 
 using detail::fixed;
 using detail::ones;
@@ -18,10 +17,11 @@ using detail::zeros;
 /// One tautology test at a time over cubes of one shape. Each level of the
 /// recursion owns a buffer that is kept between tests, so a run of tests
 /// allocates only while its buffers grow.
-class Tautology {
+class Containment::Tautology {
  public:
-  explicit Tautology(const Shape& s)
+  Tautology(const Shape& s, const runtime::Deadline& deadline)
       : s_(s),
+        deadline_(deadline),
         w_(s.words),
         iw_(s.input_words),
         levels_(s.inputs + s.outputs + 2),
@@ -49,7 +49,9 @@ class Tautology {
   unsigned pick(const Word* f, std::size_t n);
   int split_outputs(unsigned depth, std::size_t n);
 
-  const Shape& s_;
+  const Shape s_;
+  const runtime::Deadline deadline_;
+  unsigned calls_ = 0;
   const unsigned w_, iw_;
   std::vector<std::vector<Word>> levels_;
   // Per level: the outputs still to prove (the cubes feed every other one).
@@ -59,7 +61,8 @@ class Tautology {
   std::vector<unsigned> count0_, count1_;
 };
 
-bool Tautology::solve(unsigned depth, std::size_t n) {
+bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
+  if ((++calls_ & 255u) == 0) deadline_.check();
   Word* f = levels_[depth].data();
   const Word* full = s_.full().data();
   const std::vector<Word>& wanted = wanted_[depth];
@@ -156,7 +159,7 @@ bool Tautology::solve(unsigned depth, std::size_t n) {
 // When some wanted output is missing from some cube: whether each half of
 // the wanted outputs, from the cubes that feed it, is a tautology (1 or 0);
 // -1 when every cube feeds every wanted output.
-int Tautology::split_outputs(unsigned depth, std::size_t n) {
+int Containment::Tautology::split_outputs(unsigned depth, std::size_t n) {
   if (s_.outputs < 2) return -1;
   const Word* full = s_.full().data();
   const unsigned ow = w_ - iw_;
@@ -208,7 +211,7 @@ int Tautology::split_outputs(unsigned depth, std::size_t n) {
 
 // The most binate input (one_ holds the binate inputs): fixed in the most
 // cubes, then the most even split.
-unsigned Tautology::pick(const Word* f, std::size_t n) {
+unsigned Containment::Tautology::pick(const Word* f, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const Word* c = f + i * w_;
     for (unsigned k = 0; k < iw_; ++k) {
@@ -246,19 +249,20 @@ unsigned Tautology::pick(const Word* f, std::size_t n) {
   return best;
 }
 
+namespace {
+
 void check_shapes(const Shape& a, const Shape& b, const char* what) {
   if (!(a == b)) throw std::invalid_argument(std::string(what) + ": cubes of different shapes");
 }
 
-// Loads the cofactor of `f` by `c` into `t`; false when a cube of `f`
-// contains `c` (nothing left to test).
-bool load_cofactor(Tautology& t, const CubeSet& f, const Word* c) {
+// Appends the cofactor by `c` of the cubes of `f` but `skip` to `buf`;
+// false when one of them contains `c` (nothing left to test).
+bool add_cofactor(std::vector<Word>& buf, const CubeSet& f, const Word* c, std::size_t skip) {
   const Shape& s = f.shape();
-  std::vector<Word>& buf = t.start();
   const Word* full = s.full().data();
   for (std::size_t i = 0; i < f.size(); ++i) {
     const Word* p = f[i];
-    if (!intersects(s, p, c)) continue;
+    if (i == skip || !intersects(s, p, c)) continue;
     if (contains(s, p, c)) return false;
     const std::size_t at = buf.size();
     buf.resize(at + s.words);
@@ -269,31 +273,48 @@ bool load_cofactor(Tautology& t, const CubeSet& f, const Word* c) {
 
 }  // namespace
 
-bool tautology(const CubeSet& f) {
-  const Shape& s = f.shape();
-  Tautology t(s);
-  std::vector<Word>& buf = t.start();
+Containment::Containment(const Shape& s, const runtime::Deadline& deadline)
+    : shape_(s), solver_(std::make_unique<Tautology>(s, deadline)) {}
+Containment::~Containment() = default;
+Containment::Containment(Containment&&) noexcept = default;
+Containment& Containment::operator=(Containment&&) noexcept = default;
+
+bool Containment::tautology(const CubeSet& f) {
+  check_shapes(f.shape(), shape_, "tautology");
+  std::vector<Word>& buf = solver_->start();
   for (std::size_t i = 0; i < f.size(); ++i)
-    if (!is_empty(s, f[i])) buf.insert(buf.end(), f[i], f[i] + s.words);
-  return t.run();
+    if (!is_empty(shape_, f[i])) buf.insert(buf.end(), f[i], f[i] + shape_.words);
+  return solver_->run();
 }
 
-bool covers(const CubeSet& f, const Word* c) {
-  const Shape& s = f.shape();
-  if (s.words == 0 || is_empty(s, c)) return true;
-  Tautology t(s);
-  return !load_cofactor(t, f, c) || t.run();
+bool Containment::covers(const CubeSet& f, const Word* c, std::size_t skip) {
+  check_shapes(f.shape(), shape_, "covers");
+  if (shape_.words == 0 || is_empty(shape_, c)) return true;
+  std::vector<Word>& buf = solver_->start();
+  return !add_cofactor(buf, f, c, skip) || solver_->run();
 }
 
-bool covers(const CubeSet& f, const CubeSet& g) {
+bool Containment::covers(const CubeSet& f, const CubeSet& also, const Word* c, std::size_t skip) {
+  check_shapes(f.shape(), shape_, "covers");
+  check_shapes(also.shape(), shape_, "covers");
+  if (shape_.words == 0 || is_empty(shape_, c)) return true;
+  std::vector<Word>& buf = solver_->start();
+  return !add_cofactor(buf, f, c, skip) || !add_cofactor(buf, also, c, CubeSet::npos) || solver_->run();
+}
+
+bool tautology(const CubeSet& f, const runtime::Deadline& deadline) {
+  return Containment(f.shape(), deadline).tautology(f);
+}
+
+bool covers(const CubeSet& f, const Word* c, const runtime::Deadline& deadline) {
+  return Containment(f.shape(), deadline).covers(f, c);
+}
+
+bool covers(const CubeSet& f, const CubeSet& g, const runtime::Deadline& deadline) {
   check_shapes(f.shape(), g.shape(), "covers");
-  const Shape& s = f.shape();
-  if (s.words == 0) return true;
-  Tautology t(s);
-  for (std::size_t i = 0; i < g.size(); ++i) {
-    if (is_empty(s, g[i])) continue;
-    if (load_cofactor(t, f, g[i]) && !t.run()) return false;
-  }
+  Containment t(f.shape(), deadline);
+  for (std::size_t i = 0; i < g.size(); ++i)
+    if (!t.covers(f, g[i])) return false;
   return true;
 }
 
