@@ -113,7 +113,8 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
       case Algorithm::exact: {
         // The eight covers, each improved; exact mode starts from the best of them.
         const std::vector<Cover> starts = run_all_eight(e, result.runs, deadline);
-        Result improved = improve::minimise_best(problem, starts, std::move(result.runs), deadline);
+        Result improved =
+            improve::minimise_best(problem, starts, std::move(result.runs), deadline, params.threads);
         if (algorithm == Algorithm::exact) {
           improved = improve::minimise_exact(problem, std::move(improved), deadline);
         }
