@@ -1,0 +1,310 @@
+// The unate recursive complement, and the sharp built on it.
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "model/algebra.hpp"
+#include "model/cube_words.hpp"
+
+namespace brevot::model {
+namespace {
+
+using detail::fixed;
+using detail::ones;
+using detail::zeros;
+
+/// One complement at a time over cubes of one shape; the buffers of each
+/// level of the recursion are kept between runs.
+class Complement {
+ public:
+  Complement(const Shape& s, const runtime::Deadline& deadline)
+      : s_(s),
+        w_(s.words),
+        iw_(s.input_words),
+        deadline_(deadline),
+        levels_(s.inputs + 2),
+        low_(s.inputs + 2),
+        high_(s.inputs + 2),
+        or_(s.words),
+        zero_(s.input_words),
+        one_(s.input_words),
+        count0_(s.inputs),
+        count1_(s.inputs) {}
+
+  /// Clears the level-0 buffer, to be filled with the cubes (none empty).
+  std::vector<Word>& start() {
+    levels_[0].clear();
+    return levels_[0];
+  }
+  /// Appends the complement of the loaded cubes to `out`.
+  void run(std::vector<Word>& out) { solve(0, levels_[0].size() / w_, out); }
+
+ private:
+  void solve(unsigned depth, std::size_t n, std::vector<Word>& out);
+  unsigned pick(const Word* f, std::size_t n);
+  void de_morgan(const Word* c, std::vector<Word>& out) const;
+  void merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j, std::vector<Word>& out);
+  Word* grow(std::vector<Word>& out) const {
+    out.resize(out.size() + w_);
+    return out.data() + out.size() - w_;
+  }
+
+  const Shape& s_;
+  const unsigned w_, iw_;
+  const runtime::Deadline& deadline_;
+  unsigned calls_ = 0;
+  // Per level: the cubes, the complements of the two halves of the split.
+  std::vector<std::vector<Word>> levels_, low_, high_;
+  // Scratch for one level at a time.
+  std::vector<Word> or_, zero_, one_;
+  std::vector<unsigned> count0_, count1_;
+  std::vector<char> mark_;
+};
+
+// The complement of one cube that is not the universe: for each input it
+// fixes, the universe with that input inverted; for its outputs, when it
+// misses some, the universe on the outputs it misses.
+void Complement::de_morgan(const Word* c, std::vector<Word>& out) const {
+  const Word* full = s_.full().data();
+  for (unsigned k = 0; k < iw_; ++k) {
+    Word m = fixed(c[k]);
+    while (m != 0) {
+      const unsigned b = static_cast<unsigned>(std::countr_zero(m));
+      const Word field = Word{3} << b;
+      Word* d = grow(out);
+      std::copy_n(full, w_, d);
+      d[k] = (full[k] & ~field) | (~c[k] & field);
+      m &= m - 1;
+    }
+  }
+  Word missing = 0;
+  for (unsigned k = iw_; k < w_; ++k) missing |= full[k] & ~c[k];
+  if (missing != 0) {
+    Word* d = grow(out);
+    std::copy_n(full, iw_, d);
+    for (unsigned k = iw_; k < w_; ++k) d[k] = full[k] & ~c[k];
+  }
+}
+
+void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
+  if ((++calls_ & 63u) == 0) deadline_.check();
+  Word* f = levels_[depth].data();
+  const Word* full = s_.full().data();
+  for (;;) {
+    if (n == 0) {
+      std::copy_n(full, w_, grow(out));
+      return;
+    }
+    std::fill(or_.begin(), or_.end(), 0);
+    std::fill(zero_.begin(), zero_.end(), 0);
+    std::fill(one_.begin(), one_.end(), 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Word* c = f + i * w_;
+      Word differs = 0;
+      for (unsigned k = 0; k < iw_; ++k) {
+        const Word w = c[k];
+        differs |= w ^ full[k];
+        or_[k] |= w;
+        zero_[k] |= zeros(w);
+        one_[k] |= ones(w);
+      }
+      for (unsigned k = iw_; k < w_; ++k) {
+        differs |= c[k] ^ full[k];
+        or_[k] |= c[k];
+      }
+      if (differs == 0) return;  // a universe cube: nothing is left outside
+    }
+    if (n == 1) {
+      de_morgan(f, out);
+      return;
+    }
+    // Every cube lies in the supercube s: the complement is the outside of
+    // s and the complement of the cofactor by s (which is free where s is
+    // fixed, so it meets F only inside s).
+    bool inside = false;
+    for (unsigned k = 0; k < w_; ++k) inside |= or_[k] != full[k];
+    if (inside) {
+      de_morgan(or_.data(), out);
+      for (std::size_t i = 0; i < n; ++i) {
+        Word* c = f + i * w_;
+        for (unsigned k = 0; k < w_; ++k) c[k] |= full[k] & ~or_[k];
+      }
+      continue;
+    }
+    Word any = 0;
+    for (unsigned k = 0; k < iw_; ++k) any |= zero_[k] | one_[k];
+    // Every cube free in every input, and together they feed every output.
+    if (any == 0) return;
+    break;
+  }
+
+  const unsigned j = pick(f, n);
+  const unsigned jw = detail::word_of(j);
+  const Word field = detail::field_of(j);
+  std::vector<Word>& next = levels_[depth + 1];
+  std::vector<Word>* halves[2] = {&low_[depth], &high_[depth]};
+  const Word sides[2] = {field & detail::kLow, field & ~detail::kLow};
+  for (int h = 0; h < 2; ++h) {
+    next.resize(n * w_);
+    Word* g = next.data();
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Word* c = f + i * w_;
+      if ((c[jw] & sides[h]) == 0) continue;
+      Word* d = g + m * w_;
+      std::copy_n(c, w_, d);
+      d[jw] |= field;
+      ++m;
+    }
+    halves[h]->clear();
+    solve(depth + 1, m, *halves[h]);
+  }
+  merge(*halves[0], *halves[1], j, out);
+}
+
+// The input to split on: among the inputs fixed somewhere, a binate one
+// (fixed both ways) first, then the one fixed in the most cubes, then the
+// most even split.
+unsigned Complement::pick(const Word* f, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Word* c = f + i * w_;
+    for (unsigned k = 0; k < iw_; ++k) {
+      Word m = fixed(c[k]);
+      const Word z = zeros(c[k]);
+      while (m != 0) {
+        const unsigned b = static_cast<unsigned>(std::countr_zero(m));
+        const unsigned j = k * 32 + b / 2;
+        if ((z >> b) & 1u)
+          ++count0_[j];
+        else
+          ++count1_[j];
+        m &= m - 1;
+      }
+    }
+  }
+  unsigned best = 0, best_total = 0, best_skew = 0;
+  bool best_binate = false, found = false;
+  for (unsigned k = 0; k < iw_; ++k) {
+    Word m = zero_[k] | one_[k];
+    while (m != 0) {
+      const unsigned j = k * 32 + static_cast<unsigned>(std::countr_zero(m)) / 2;
+      const bool binate = count0_[j] != 0 && count1_[j] != 0;
+      const unsigned total = count0_[j] + count1_[j];
+      const unsigned skew = count0_[j] > count1_[j] ? count0_[j] - count1_[j] : count1_[j] - count0_[j];
+      if (!found || binate > best_binate ||
+          (binate == best_binate && (total > best_total || (total == best_total && skew < best_skew)))) {
+        found = true;
+        best = j;
+        best_binate = binate;
+        best_total = total;
+        best_skew = skew;
+      }
+      count0_[j] = count1_[j] = 0;
+      m &= m - 1;
+    }
+  }
+  return best;
+}
+
+// x'·low + x·high, where neither half depends on x. A cube of one half
+// inside a cube of the other is free in x; of two equal cubes one stays. With
+// each half free of contained cubes, so is the result.
+void Complement::merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j,
+                       std::vector<Word>& out) {
+  const std::size_t n0 = low.size() / w_, n1 = high.size() / w_;
+  const unsigned jw = detail::word_of(j);
+  const Word field = detail::field_of(j);
+  mark_.assign(n0, 0);  // 1: free in x, 2: equal to a cube of `high`
+  for (std::size_t b = 0; b < n1; ++b) {
+    if ((b & 255u) == 255u) deadline_.check();
+    const Word* c1 = high.data() + b * w_;
+    bool free = false;
+    for (std::size_t a = 0; a < n0; ++a) {
+      if (mark_[a] == 2) continue;
+      const Word* c0 = low.data() + a * w_;
+      Word over = 0, under = 0;
+      for (unsigned k = 0; k < w_; ++k) {
+        over |= c1[k] & ~c0[k];
+        under |= c0[k] & ~c1[k];
+      }
+      if (over == 0) {
+        free = true;
+        if (under == 0) mark_[a] = 2;
+        break;
+      }
+      if (under == 0) mark_[a] = 1;
+    }
+    Word* d = grow(out);
+    std::copy_n(c1, w_, d);
+    if (!free) d[jw] &= ~(field & detail::kLow);
+  }
+  for (std::size_t a = 0; a < n0; ++a) {
+    if (mark_[a] == 2) continue;
+    Word* d = grow(out);
+    std::copy_n(low.data() + a * w_, w_, d);
+    if (mark_[a] == 0) d[jw] &= ~(field & ~detail::kLow);
+  }
+}
+
+void load(std::vector<Word>& buf, const CubeSet& f) {
+  const Shape& s = f.shape();
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (!is_empty(s, f[i])) buf.insert(buf.end(), f[i], f[i] + s.words);
+}
+
+CubeSet to_set(const Shape& s, const std::vector<Word>& words) {
+  CubeSet r(s);
+  r.reserve(words.size() / (s.words == 0 ? 1 : s.words));
+  for (std::size_t i = 0; i + s.words <= words.size() && s.words != 0; i += s.words) r.add(words.data() + i);
+  return r;
+}
+
+}  // namespace
+
+CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline) {
+  const Shape& s = f.shape();
+  if (s.words == 0) return CubeSet(s);
+  Complement c(s, deadline);
+  load(c.start(), f);
+  std::vector<Word> out;
+  c.run(out);
+  return to_set(s, out);
+}
+
+CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadline) {
+  const Shape& s = a.shape();
+  if (!(b.shape() == s)) throw std::invalid_argument("sharp: cubes of different shapes");
+  CubeSet result(s);
+  if (s.words == 0) return result;
+  Complement comp(s, deadline);
+  std::vector<Word> out;
+  const Word* full = s.full().data();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Word* c = a[i];
+    if (is_empty(s, c)) continue;
+    // a_i # B = a_i ∩ complement(B cofactored by a_i).
+    std::vector<Word>& buf = comp.start();
+    bool inside = false;
+    for (std::size_t k = 0; k < b.size() && !inside; ++k) {
+      const Word* p = b[k];
+      if (!intersects(s, p, c)) continue;
+      inside = contains(s, p, c);
+      const std::size_t at = buf.size();
+      buf.resize(at + s.words);
+      for (unsigned w = 0; w < s.words; ++w) buf[at + w] = p[w] | (full[w] & ~c[w]);
+    }
+    if (inside) continue;
+    out.clear();
+    comp.run(out);
+    for (std::size_t at = 0; at < out.size(); at += s.words) {
+      Word* r = out.data() + at;
+      intersect(s, r, c, r);
+      if (!is_empty(s, r)) result.add(r);
+    }
+    deadline.check();
+  }
+  remove_contained(result);
+  return result;
+}
+
+}  // namespace brevot::model
