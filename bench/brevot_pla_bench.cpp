@@ -2,7 +2,7 @@
 // minimiser when its binary is given.
 //
 //   brevot_pla_bench [--against BINARY] [--threads N] [--time-limit SECONDS]
-//                    [--no-verify] DIR_OR_PLA...
+//                    [--no-verify] [--split-start] DIR_OR_PLA...
 //
 // One row per PLA: inputs, outputs, rows and input literals of the cover,
 // wall time (reading, OFF-set and minimisation, in this process), and, with
@@ -11,8 +11,11 @@
 // (ON inside cover + DC, cover inside ON + DC) unless --no-verify. The last
 // lines give geometric means of the ratios and the worst PLAs.
 //
+// --split-start also starts from the ON cubes split one output each and
+// keeps the better cover.
+//
 // PLAs are read by a small reader of its own: .i .o .type (f fd fr fdr),
-// rows wrapped over lines, '2' for '-', '4' for '1', '3' for '~'; files with
+// rows wrapped over lines, '|' ignored, '2' for '-', '4' for '1', '3' for '~'; files with
 // .mv, .kiss or .symbolic are skipped.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,7 +85,7 @@ std::optional<Pla> read_pla(const fs::path& path, std::string& why) {
       return std::nullopt;
     }
     for (char ch : line)
-      if (!std::isspace(static_cast<unsigned char>(ch))) pending += ch;
+      if (!std::isspace(static_cast<unsigned char>(ch)) && ch != '|') pending += ch;
     while (pending.size() >= p.inputs + p.outputs) {
       p.rows.emplace_back(pending.substr(0, p.inputs), pending.substr(p.inputs, p.outputs));
       pending.erase(0, p.inputs + p.outputs);
@@ -130,9 +133,8 @@ Sets to_sets(const Pla& p, const brevot::runtime::Deadline& d) {
       s.f.dc.append(rest);
     else
       s.f.dc = std::move(rest);
-  } else {
-    s.f.off = brevot::improve::off_set(s.f.on, s.f.dc, d);
   }
+  // Without OFF rows the engine computes the OFF-set itself, when it is small enough.
   return s;
 }
 
@@ -188,10 +190,23 @@ bool verify(const brevot::improve::FunctionSets& f, const CubeSet& cover) {
   CubeSet cover_dc = cover;
   cover_dc.append(f.dc);
   if (!brevot::model::covers(cover_dc, f.on)) return false;
-  for (std::size_t i = 0; i < cover.size(); ++i)
-    for (std::size_t r = 0; r < f.off.size(); ++r)
-      if (brevot::model::intersects(cover.shape(), cover[i], f.off[r])) return false;
-  return true;
+  CubeSet on_dc = f.on;
+  on_dc.append(f.dc);
+  return brevot::model::covers(on_dc, cover);
+}
+
+/// Each ON cube split into one cube per output it feeds.
+CubeSet split_outputs(const CubeSet& on) {
+  const Shape& s = on.shape();
+  CubeSet out(s);
+  for (std::size_t i = 0; i < on.size(); ++i)
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      if (!brevot::model::output(s, on[i], k)) continue;
+      brevot::model::Word* q = out.add();
+      std::copy(on[i], on[i] + s.input_words, q);
+      brevot::model::set_output(s, q, k, true);
+    }
+  return out;
 }
 
 double ratio(double a, double b) { return b > 0 ? a / b : (a > 0 ? INFINITY : 1.0); }
@@ -202,7 +217,7 @@ int main(int argc, char** argv) {
   std::string against;
   unsigned threads = 1;
   double limit = 60;
-  bool check = true;
+  bool check = true, split = false;
   std::vector<fs::path> files;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
@@ -214,6 +229,8 @@ int main(int argc, char** argv) {
       limit = std::stod(argv[++a]);
     else if (arg == "--no-verify")
       check = false;
+    else if (arg == "--split-start")
+      split = true;
     else if (fs::is_directory(arg)) {
       for (const auto& e : fs::directory_iterator(arg))
         if (e.is_regular_file()) files.push_back(e.path());
@@ -248,7 +265,9 @@ int main(int argc, char** argv) {
     Sets sets;
     try {
       sets = to_sets(*pla, deadline);
-      cover = brevot::improve::best_cover(sets.f, {sets.f.on}, {deadline, threads});
+      std::vector<CubeSet> starts{sets.f.on};
+      if (split) starts.push_back(split_outputs(sets.f.on));
+      cover = brevot::improve::best_cover(sets.f, starts, {deadline, threads});
     } catch (const brevot::runtime::Interrupted&) {
       std::printf("%-14s OFF-set unfinished after %.0f s\n", file.filename().c_str(), limit);
       ++failed;

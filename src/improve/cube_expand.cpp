@@ -27,9 +27,58 @@ using model::Word;
 
 Cost cost_of(const CubeSet& f) { return {f.size(), f.literals()}; }
 
-bool expand_cube(const Shape& s, Word* c, const Word* allowed, const CubeSet& off,
-                 const std::vector<const Word*>& targets, std::vector<char>* covered,
-                 const runtime::Deadline& d) {
+PointSampler::PointSampler(const CubeSet& f) : f_(f) {
+  const Shape& s = f.shape();
+  by_output_.resize(s.outputs);
+  literals_.resize(f.size());
+  for (std::uint32_t q = 0; q < f.size(); ++q) {
+    for (unsigned k = 0; k < s.outputs; ++k)
+      if (model::output(s, f[q], k)) by_output_[k].push_back(q);
+    for (unsigned j = 0; j < s.inputs; ++j) {
+      const model::Value v = model::input(f[q], j);
+      if (v == model::Value::zero) literals_[q].push_back(2 * j);
+      if (v == model::Value::one) literals_[q].push_back(2 * j + 1);
+    }
+  }
+  values_.resize(s.inputs);
+  for (unsigned j = 0; j < s.inputs; ++j) {
+    values_[j] = model::sample_values(j);
+  }
+}
+
+bool PointSampler::may_cover(const Word* c) const {
+  const Shape& s = f_.shape();
+  unsigned tried = 0;
+  for (unsigned k = 0; k < s.outputs && tried < 4; ++k) {
+    if (!model::output(s, c, k)) continue;
+    ++tried;
+    // Samples outside c (where c fixes an input the other way) count as covered.
+    Word held = 0;
+    for (std::uint32_t q : by_output_[k]) {
+      const Word* cube = f_[q];
+      if (!model::intersects(s, cube, c)) continue;
+      Word in = ~Word{0};
+      for (std::uint32_t lit : literals_[q]) {
+        const unsigned j = lit >> 1;
+        const model::Value cv = model::input(c, j);
+        if (cv == model::Value::free) {
+          in &= (lit & 1) ? values_[j] : ~values_[j];
+          if (in == 0) break;
+        }
+      }
+      held |= in;
+      if (held == ~Word{0}) break;
+    }
+    if (held != ~Word{0}) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const CubeSet& off,
+                        const std::vector<const Word*>& targets, std::vector<char>* covered,
+                        const runtime::Deadline& d) {
   const unsigned w = s.words;
   const unsigned iw = s.input_words;
   std::vector<std::uint32_t> active;
@@ -176,7 +225,92 @@ bool expand_cube(const Shape& s, Word* c, const Word* allowed, const CubeSet& of
   return true;
 }
 
-void expand(CubeSet& f, const CubeSet& off, const runtime::Deadline& d) {
+/// The region a raise adds to `c`: for an input, `c` with that input's other
+/// value only; for an output, `c`'s inputs feeding that output only.
+void added_region(const Shape& s, const Word* c, unsigned bit, Word* region) {
+  std::copy(c, c + s.words, region);
+  if (bit / 64 < s.input_words) {
+    const unsigned shift = (bit % 64) & ~1u;
+    region[bit / 64] &= ~(Word{3} << shift);
+    region[bit / 64] |= Word{1} << (bit % 64);
+  } else {
+    for (unsigned i = s.input_words; i < s.words; ++i) region[i] = 0;
+    region[bit / 64] = Word{1} << (bit % 64);
+  }
+}
+
+/// Expansion without an OFF-set: every raise checked by a tautology of ON + DC
+/// cofactored by the region it adds. Targets first (nearest first), then the
+/// parts most other cubes hold.
+bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& on_dc,
+                   const PointSampler& sampler, const std::vector<const Word*>& targets,
+                   std::vector<char>* covered, const runtime::Deadline& d) {
+  const unsigned w = s.words;
+  const CubeSet none(s);
+  std::vector<Word> free(w), grown(w);
+  auto inside = [&](const Word* region) {
+    return sampler.may_cover(region) && covered_by(region, on_dc, nullptr, on_dc.size(), none);
+  };
+  for (unsigned i = 0; i < w; ++i) free[i] = allowed[i] & ~c[i] & s.full(i);
+  std::vector<std::pair<std::size_t, std::uint32_t>> near;
+  for (std::uint32_t t = 0; t < targets.size(); ++t) {
+    std::size_t raised = 0;
+    bool reachable = true;
+    for (unsigned i = 0; i < w; ++i) {
+      reachable &= (targets[t][i] & ~(c[i] | free[i])) == 0;
+      raised += static_cast<std::size_t>(std::popcount(targets[t][i] & ~c[i]));
+    }
+    if (reachable && raised > 0) near.emplace_back(raised, t);
+  }
+  std::sort(near.begin(), near.end());
+  constexpr std::size_t kTargetTries = 24;
+  for (std::size_t k = 0; k < near.size() && k < kTargetTries; ++k) {
+    d.check();
+    const Word* t = targets[near[k].second];
+    bool reachable = true, inside_c = true;
+    for (unsigned i = 0; i < w; ++i) {
+      reachable &= (t[i] & ~(c[i] | free[i])) == 0;
+      inside_c &= (t[i] & ~c[i]) == 0;
+      grown[i] = c[i] | t[i];
+    }
+    if (!reachable || inside_c || !inside(grown.data())) continue;
+    for (unsigned i = 0; i < w; ++i) {
+      c[i] = grown[i];
+      free[i] &= ~c[i];
+    }
+  }
+  std::vector<std::pair<std::size_t, unsigned>> parts;
+  for (unsigned i = 0; i < w; ++i)
+    for (Word k = free[i]; k; k &= k - 1) {
+      const unsigned b = static_cast<unsigned>(std::countr_zero(k));
+      std::size_t count = 0;
+      for (const Word* t : targets) count += (t[i] >> b) & 1u;
+      parts.emplace_back(count, i * 64 + b);
+    }
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [count, bit] : parts) {
+    d.check();
+    added_region(s, c, bit, grown.data());
+    if (inside(grown.data())) c[bit / 64] |= Word{1} << (bit % 64);
+  }
+  if (covered) {
+    for (std::size_t t = 0; t < targets.size(); ++t)
+      if (model::contains(s, c, targets[t])) (*covered)[t] = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool expand_cube(const Shape& s, Word* c, const Word* allowed, const Space& space,
+                 const std::vector<const Word*>& targets, std::vector<char>* covered,
+                 const runtime::Deadline& d) {
+  if (space.off) return expand_against_off(s, c, allowed, *space.off, targets, covered, d);
+  return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, targets, covered, d);
+}
+
+void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   if (n == 0) return;
@@ -214,7 +348,7 @@ void expand(CubeSet& f, const CubeSet& off, const runtime::Deadline& d) {
     }
     std::copy(f[j], f[j] + s.words, c.begin());
     hit.assign(targets.size(), 0);
-    if (expand_cube(s, c.data(), s.full().data(), off, targets, &hit, d)) {
+    if (expand_cube(s, c.data(), s.full().data(), space, targets, &hit, d)) {
       for (std::size_t t = 0; t < targets.size(); ++t)
         if (hit[t]) done[target_index[t]] = 1;
     }

@@ -10,7 +10,7 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
-bool last_gasp(CubeSet& f, const CubeSet& dc, const CubeSet& off, const runtime::Deadline& d,
+bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime::Deadline& d,
                unsigned threads) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
@@ -36,7 +36,7 @@ bool last_gasp(CubeSet& f, const CubeSet& dc, const CubeSet& off, const runtime:
     for (std::size_t o = 0; o < small.size(); ++o)
       if (o != k) others.push_back(small[o]);
     std::vector<char> hit(others.size(), 0);
-    if (!expand_cube(s, grown[k], s.full().data(), off, others, &hit, d)) return;
+    if (!expand_cube(s, grown[k], s.full().data(), space, others, &hit, d)) return;
     for (char h : hit) useful[k] |= h;
   });
   CubeSet g = f;

@@ -32,7 +32,7 @@ bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a,
   }
   for (std::size_t i = 0; i < b.size(); ++i)
     if (model::add_cofactor(s, b[i], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return true;
-  if (cof.empty()) return false;
+  if (cof.empty() || !model::may_be_tautology(cof)) return false;
   return model::tautology(cof);
 }
 

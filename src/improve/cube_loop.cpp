@@ -12,6 +12,7 @@
 
 #include "improve/cube_steps.hpp"
 #include "model/algebra.hpp"
+#include "model/cube_extra.hpp"
 
 namespace brevot::improve {
 
@@ -25,6 +26,13 @@ CubeSet off_set(const CubeSet& on, const CubeSet& dc, const runtime::Deadline& d
   return model::complement(u, d);
 }
 
+namespace {
+
+/// The OFF-set is computed only while it stays below this many cubes.
+constexpr std::size_t kOffSetCubes = 20000;
+
+}  // namespace
+
 CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSettings& s) {
   const runtime::Deadline& d = s.deadline;
   const unsigned threads = s.threads == 0 ? 1 : s.threads;
@@ -35,10 +43,26 @@ CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSe
     if (c < best_cost) best = g, best_cost = c;
   };
   try {
+    // The OFF-set when it is small enough to be worth it; beyond the bound
+    // every raise is checked against ON + DC instead.
+    CubeSet on_dc = f.on;
+    on_dc.append(f.dc);
+    CubeSet off;
+    cube_steps::Space space;
+    space.on_dc = &on_dc;
+    const cube_steps::PointSampler sampler(on_dc);
+    space.sampler = &sampler;
+    if (!f.off.empty()) {
+      space.off = &f.off;
+    } else if (on_dc.empty() || !model::tautology(on_dc)) {
+      if (model::bounded_complement(on_dc, kOffSetCubes, off, d)) space.off = &off;
+    } else {
+      space.off = &f.off;
+    }
     CubeSet F(start.shape());
     for (std::size_t i = 0; i < start.size(); ++i)
       if (!model::is_empty(start.shape(), start[i])) F.add(start[i]);
-    cube_steps::expand(F, f.off, d);
+    cube_steps::expand(F, space, d);
     cube_steps::irredundant(F, f.dc, d, threads);
     offer(F);
     const CubeSet essential = cube_steps::take_essentials(F, f.dc, d, threads);
@@ -53,17 +77,17 @@ CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSe
       for (;;) {
         CubeSet g = F;
         cube_steps::reduce(g, dc, d);
-        cube_steps::expand(g, f.off, d);
+        cube_steps::expand(g, space, d);
         cube_steps::irredundant(g, dc, d, threads);
         if (!(cost_of(g) < cost_of(F))) break;
         F = std::move(g);
         offer(whole());
       }
-      if (!cube_steps::last_gasp(F, dc, f.off, d, threads)) break;
+      if (!cube_steps::last_gasp(F, dc, space, d, threads)) break;
       offer(whole());
     }
     CubeSet g = whole();
-    cube_steps::make_sparse(g, f.dc, f.off, d);
+    cube_steps::make_sparse(g, f.dc, space, d);
     if (!(best_cost < cost_of(g))) best = std::move(g), best_cost = cost_of(best);
   } catch (const runtime::Interrupted&) {
   }

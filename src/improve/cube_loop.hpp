@@ -11,7 +11,9 @@
 namespace brevot::improve {
 
 /// A function given as cubes of one Shape: ON-set, don't-cares and OFF-set.
-/// `off` is complement(on ∪ dc) (see `off_set`) when the caller does not give it.
+/// `off` is complement(on ∪ dc) (see `off_set`); left empty, the engine
+/// computes it itself while it stays small, and otherwise checks every raise
+/// against on ∪ dc (wide functions whose OFF-set would be huge).
 struct FunctionSets {
   model::CubeSet on, dc, off;
 };

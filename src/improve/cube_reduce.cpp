@@ -37,7 +37,15 @@ bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i,
   }
   for (std::size_t k = 0; k < dc.size(); ++k)
     if (model::add_cofactor(s, dc[k], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return false;
-  if (!model::complement_supercube(cof, out, d)) return false;
+  // Sampled minterms that only c covers give a part of the answer at once;
+  // when they already span c, c cannot shrink.
+  std::vector<Word> seed(s.words);
+  const bool sampled = model::sampled_complement_supercube(cof, c, seed.data());
+  if (sampled) {
+    model::intersect(s, seed.data(), c, out);
+    if (model::equal(s, out, c)) return true;
+  }
+  if (!model::complement_supercube(cof, out, d, sampled ? seed.data() : nullptr)) return false;
   model::intersect(s, out, c, out);
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -33,18 +34,44 @@ Cost cost_of(const model::CubeSet& f);
 bool covered_by(const model::Word* c, const model::CubeSet& a, const std::vector<char>* use_a,
                 std::size_t skip_a, const model::CubeSet& b);
 
-/// Grows `c` (disjoint from `off`) into a prime implicant, raising only bits
-/// set in `allowed`: first to cover whole cubes of `targets` (the raise that
-/// covers most of them first), then part by part, the part blocking the
-/// fewest OFF cubes first. Returns false, leaving `c` as it was, when `c`
-/// meets `off`. `covered` (one per target, may be null) is set for every
-/// target the prime contains.
-bool expand_cube(const model::Shape& s, model::Word* c, const model::Word* allowed, const model::CubeSet& off,
+/// 64 fixed pseudo-random points at a time tested against a set of cubes:
+/// a quick way to show that a cube is not inside the set before a tautology.
+class PointSampler {
+ public:
+  explicit PointSampler(const model::CubeSet& f);
+  /// False when some sampled minterm of `c` (inputs `c` leaves free take
+  /// the sample's values; each of `c`'s outputs in turn, up to four) lies in
+  /// no cube of the set. True says nothing for sure.
+  bool may_cover(const model::Word* c) const;
+
+ private:
+  const model::CubeSet& f_;
+  std::vector<std::vector<std::uint32_t>> by_output_;  // cubes feeding each output
+  std::vector<std::vector<std::uint32_t>> literals_;   // per cube: 2 j + value
+  std::vector<model::Word> values_;                    // per input: its value in each of 64 samples
+};
+
+/// Where a cube may grow: away from the OFF-set when it is known (`off`),
+/// otherwise inside ON + DC (`on_dc`, each raise sampled, then checked by
+/// tautology).
+struct Space {
+  const model::CubeSet* off = nullptr;
+  const model::CubeSet* on_dc = nullptr;
+  const PointSampler* sampler = nullptr;
+};
+
+/// Grows `c` (an implicant) into a prime implicant, raising only bits set in
+/// `allowed`: first to cover whole cubes of `targets` (the raise that covers
+/// most of them first), then part by part (against the OFF-set: the part
+/// blocking the fewest OFF cubes first). Returns false, leaving `c` as it
+/// was, when `c` meets the OFF-set. `covered` (one per target, may be null)
+/// is set for every target the prime contains.
+bool expand_cube(const model::Shape& s, model::Word* c, const model::Word* allowed, const Space& space,
                  const std::vector<const model::Word*>& targets, std::vector<char>* covered,
                  const runtime::Deadline& d);
 
-/// Every cube of `f` made prime against `off`, cubes inside an earlier prime dropped.
-void expand(model::CubeSet& f, const model::CubeSet& off, const runtime::Deadline& d);
+/// Every cube of `f` made prime, cubes inside an earlier prime dropped.
+void expand(model::CubeSet& f, const Space& space, const runtime::Deadline& d);
 
 /// Redundant cubes removed: the relatively essential ones stay, and among
 /// the partially redundant ones a minimum cover (fewest cubes, then
@@ -68,13 +95,12 @@ model::CubeSet take_essentials(model::CubeSet& f, const model::CubeSet& dc, cons
 /// Each cube reduced on its own, the reduced cubes expanded to cover others,
 /// the new primes added and the cover made irredundant; returns true (and
 /// replaces `f`) when that lowers the cost.
-bool last_gasp(model::CubeSet& f, const model::CubeSet& dc, const model::CubeSet& off,
-               const runtime::Deadline& d, unsigned threads);
+bool last_gasp(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d,
+               unsigned threads);
 
 /// Output parts lowered where other cubes already cover them, then input
-/// parts raised where that stays off `off`.
-void make_sparse(model::CubeSet& f, const model::CubeSet& dc, const model::CubeSet& off,
-                 const runtime::Deadline& d);
+/// parts raised where that stays inside ON + DC.
+void make_sparse(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d);
 
 /// Calls fn(i) for i in [0, n) on up to `threads` threads; every call is
 /// independent, so results stored by index do not depend on the thread

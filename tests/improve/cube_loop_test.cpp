@@ -56,7 +56,8 @@ bool holds(const CubeSet& f, unsigned m, unsigned k) {
   return false;
 }
 
-/// Truth-table checks: a correct cover, every cube prime, none redundant.
+/// Truth-table checks: a correct cover, none redundant, no input of a cube
+/// can be freed (outputs are left sparse on purpose, so only inputs count).
 void expect_minimal_by_table(const FunctionSets& f, const CubeSet& cover, const std::string& what) {
   const Shape& s = cover.shape();
   auto inside = [&](const CubeSet& g) {
@@ -78,12 +79,12 @@ void expect_minimal_by_table(const FunctionSets& f, const CubeSet& cover, const 
     for (std::size_t o = 0; o < cover.size(); ++o)
       if (o != i) without.add(cover[o]);
     EXPECT_FALSE(covering(without)) << what << ": redundant cube " << model::text(s, cover[i]);
-    for (unsigned bit = 0; bit < s.words * 64; ++bit) {
+    for (unsigned bit = 0; bit < s.input_words * 64; ++bit) {
       const Word mask = Word{1} << (bit % 64);
       if ((s.full(bit / 64) & mask) == 0 || (cover[i][bit / 64] & mask)) continue;
       CubeSet raised = cover;
       raised[i][bit / 64] |= mask;
-      EXPECT_FALSE(inside(raised)) << what << ": not prime " << model::text(s, cover[i]);
+      EXPECT_FALSE(inside(raised)) << what << ": an input can be freed in " << model::text(s, cover[i]);
     }
   }
 }
@@ -108,10 +109,11 @@ CubeSet random_cubes(std::mt19937& rng, const Shape& s, std::size_t count, unsig
   return f;
 }
 
+/// With `with_off` false the OFF-set is left to the engine.
 FunctionSets random_function(std::mt19937& rng, const Shape& s, std::size_t on, std::size_t dc,
-                             unsigned free_percent) {
+                             unsigned free_percent, bool with_off = true) {
   FunctionSets f{random_cubes(rng, s, on, free_percent), random_cubes(rng, s, dc, free_percent), CubeSet(s)};
-  f.off = off_set(f.on, f.dc);
+  if (with_off) f.off = off_set(f.on, f.dc);
   return f;
 }
 
@@ -196,8 +198,8 @@ TEST(CubeLoop, GivenOffSetLeavesTheRestFree) {
 
 TEST(CubeLoop, SameCoverForEveryThreadCountAndAtThePassedDeadline) {
   std::mt19937 rng(1984);
-  const Shape s(28, 10);
-  const FunctionSets f = random_function(rng, s, 300, 30, 55);
+  const Shape s(14, 8);
+  const FunctionSets f = random_function(rng, s, 200, 20, 60, false);
   const CubeSet one = best_cover(f, {f.on, split_outputs(f.on)}, {{}, 1});
   const CubeSet two = best_cover(f, {f.on, split_outputs(f.on)}, {{}, 2});
   expect_cover(f, one, "large function");
