@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the batch command line: wall time of `-a all` over every output
 # of every benchmark PLA with one thread and with two (best of RUNS runs
-# each), and the program's start-up (`--version`).
+# each), best and exact mode under a time limit of 1 s, and the program's
+# start-up (`--version`).
 # Usage: bench/command_line.sh [PROGRAM] [PLA_FOLDER] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,12 @@ two=$(best_of "$program" -a all -j 2 "$folder"/*.pla)
 echo "-a all, -j 1: $one s"
 echo "-a all, -j 2: $two s"
 python3 -c "print(f'ratio -j 2 / -j 1: {$two / $one:.2f}')"
+
+# The time limit bounds the whole run of best and exact mode over all the PLAs.
+for mode in best exact; do
+  limited=$(best_of "$program" -a "$mode" --time-limit 1 "$folder"/*.pla)
+  echo "-a $mode --time-limit 1 over every PLA: $limited s"
+done
 
 if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 20 -r 300 --export-json /tmp/brevot-startup.$$.json "$program --version" >/dev/null 2>&1

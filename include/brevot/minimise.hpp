@@ -34,12 +34,26 @@ enum class Algorithm {
 std::span<const Algorithm> heuristics();
 /// "A" to "H", "all", "best", "exact".
 std::string_view name(Algorithm algorithm);
-/// Parses "A".."H" (either case), "1".."8", "all", "best", "exact".
+/// Parses a heuristic's letter "A".."H" (either case) or menu number
+/// "1".."8", "all", "best", "exact".
 std::optional<Algorithm> parse_algorithm(std::string_view text);
 
+namespace runtime {
+class Deadline;
+}
+
 struct Params {
-  /// `exact`: seconds before the best cover so far is returned unproven.
+  /// `best` and `exact`: seconds the call may take, counted from its start;
+  /// then the best cover found so far is returned (not proven minimal). A
+  /// value too large to count, or infinity, means no limit.
   double time_limit_seconds = 60.0;
+  /// When not null, the point where the call ends instead of
+  /// `time_limit_seconds`: the program's front ends share one deadline
+  /// between the calls of a whole run. It must outlive the call.
+  const runtime::Deadline* deadline = nullptr;
+  /// `best` and `exact`: threads the call may use, the caller's included.
+  /// The cover is the same whatever the number.
+  unsigned threads = 1;
 };
 
 /// One heuristic's run inside `all`, `best` or `exact`.
@@ -68,6 +82,9 @@ struct Result {
   std::optional<std::size_t> lower_bound;
   /// True when the cover is proven to have the fewest cubes possible.
   bool proven_minimal = false;
+  /// `best`, `exact`: the time limit ended the work before its end; the
+  /// cover is the best one found by then.
+  bool out_of_time = false;
 };
 
 /// Minimises `problem` with `algorithm`. Throws `Error` for a problem over

@@ -9,7 +9,7 @@ namespace brevot {
 namespace {
 
 const detail::Sites kSites = [] {
-  detail::Sites s = detail::make_sites("CUVANT_A", {.deferred_store = true});
+  detail::Sites s = detail::make_sites(Algorithm::a, {.deferred_store = true});
   s.store_grow_cp_counts = true;
   return s;
 }();

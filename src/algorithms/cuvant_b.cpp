@@ -8,7 +8,7 @@ namespace brevot {
 
 namespace {
 
-const detail::Sites kSites = detail::make_sites("CUVANT_B", {.deferred_store = true, .tie_list = true});
+const detail::Sites kSites = detail::make_sites(Algorithm::b, {.deferred_store = true, .tie_list = true});
 
 }  // namespace
 

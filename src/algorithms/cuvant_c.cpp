@@ -9,7 +9,7 @@ namespace brevot {
 
 namespace {
 
-const detail::Sites kSites = detail::make_sites("CUVANT_C", {.tie_list = true});
+const detail::Sites kSites = detail::make_sites(Algorithm::c, {.tie_list = true});
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace brevot {
 
 namespace {
 
-const detail::Sites kSites = detail::make_sites("CUVANT_D", {.tie_list = true});
+const detail::Sites kSites = detail::make_sites(Algorithm::d, {.tie_list = true});
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace brevot {
 
 namespace {
 
-const detail::Sites kSites = detail::make_sites("CUVANT_E", {.tie_list = true, .candidates = true});
+const detail::Sites kSites = detail::make_sites(Algorithm::e, {.tie_list = true, .candidates = true});
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace brevot {
 namespace {
 
 const detail::Sites kSites =
-    detail::make_sites("CUVANT_F", {.selection_list = true, .tie_list = true, .candidates = true});
+    detail::make_sites(Algorithm::f, {.selection_list = true, .tie_list = true, .candidates = true});
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace brevot {
 namespace {
 
 const detail::Sites kSites =
-    detail::make_sites("CUVANT_G", {.selection_list = true, .tie_list = true, .candidates = true});
+    detail::make_sites(Algorithm::g, {.selection_list = true, .tie_list = true, .candidates = true});
 
 struct DropLastLeastAdjacent {
   TrackedVector<std::uint16_t> candidates;

@@ -10,7 +10,7 @@ namespace brevot {
 namespace {
 
 const detail::Sites kSites = detail::make_sites(
-    "CUVANT_H", {.selection_list = true, .tie_list = true, .candidates = true, .trials = true});
+    Algorithm::h, {.selection_list = true, .tie_list = true, .candidates = true, .trials = true});
 
 struct DropByTrialCubes {
   TrackedVector<std::uint16_t> candidates;

@@ -53,9 +53,7 @@
 
 namespace brevot::detail {
 
-inline void at_point(std::string_view text) {
-  if (!text.empty()) alloc_point(text);
-}
+inline void at_point(const Message& event) { alloc_point(event); }
 
 /// One neighbour kept in the cube being formed: its position in the ON+DC
 /// array, the variable in which it differs from the minterm, and its place
@@ -409,7 +407,7 @@ class Engine {
 
   /// Appends the current (valid) cube to the cover and removes its minterms
   /// from the ON array.
-  void accept(std::string_view site) {
+  void accept(const Message& site) {
     append(t0_, mask_, site);
     for (std::uint32_t u : members_) remove(u);
   }
@@ -534,7 +532,7 @@ class Engine {
   }
 
  private:
-  void append(std::uint32_t t, const Term& mask, std::string_view site) {
+  void append(std::uint32_t t, const Term& mask, const Message& site) {
     at_point(site);
     const Term& base = terms_[t];
     for (unsigned v = 0; v < n_; ++v) {

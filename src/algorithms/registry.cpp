@@ -1,5 +1,6 @@
 #include "algorithms/registry.hpp"
 
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -8,22 +9,40 @@
 namespace brevot {
 
 namespace {
-constexpr std::array<HeuristicEntry, 8> kTable{{
-    {Algorithm::a, "A", "CUVANT_A", cuvant_a},
-    {Algorithm::b, "B", "CUVANT_B", cuvant_b},
-    {Algorithm::c, "C", "CUVANT_C", cuvant_c},
-    {Algorithm::d, "D", "CUVANT_D", cuvant_d},
-    {Algorithm::e, "E", "CUVANT_E", cuvant_e},
-    {Algorithm::f, "F", "CUVANT_F", cuvant_f},
-    {Algorithm::g, "G", "CUVANT_G", cuvant_g},
-    {Algorithm::h, "H", "CUVANT_H", cuvant_h},
-}};
+constexpr std::array kTable{
+    HeuristicEntry{Algorithm::a, "A", "CUVANT_A", cuvant_a},
+    HeuristicEntry{Algorithm::b, "B", "CUVANT_B", cuvant_b},
+    HeuristicEntry{Algorithm::c, "C", "CUVANT_C", cuvant_c},
+    HeuristicEntry{Algorithm::d, "D", "CUVANT_D", cuvant_d},
+    HeuristicEntry{Algorithm::e, "E", "CUVANT_E", cuvant_e},
+    HeuristicEntry{Algorithm::f, "F", "CUVANT_F", cuvant_f},
+    HeuristicEntry{Algorithm::g, "G", "CUVANT_G", cuvant_g},
+    HeuristicEntry{Algorithm::h, "H", "CUVANT_H", cuvant_h},
+};
 
-constexpr std::array<Algorithm, 8> kHeuristicsInOrder{Algorithm::a, Algorithm::b, Algorithm::c, Algorithm::d,
-                                                      Algorithm::e, Algorithm::f, Algorithm::g, Algorithm::h};
+// `heuristic_entry` finds an entry by its value.
+constexpr bool in_value_order() {
+  for (std::size_t k = 0; k < kTable.size(); ++k) {
+    if (static_cast<std::size_t>(kTable[k].algorithm) != k) return false;
+  }
+  return true;
+}
+static_assert(in_value_order(), "kTable lists the heuristics in the order of their Algorithm values");
+
+constexpr std::array<Algorithm, kTable.size()> kHeuristicsInOrder = [] {
+  std::array<Algorithm, kTable.size()> out{};
+  for (std::size_t k = 0; k < kTable.size(); ++k) out[k] = kTable[k].algorithm;
+  return out;
+}();
+
+std::string lower_case(std::string_view text) {
+  std::string lower;
+  for (const char ch : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower;
+}
 }  // namespace
 
-const std::array<HeuristicEntry, 8>& heuristic_table() { return kTable; }
+std::span<const HeuristicEntry> heuristic_table() { return kTable; }
 
 const HeuristicEntry& heuristic_entry(Algorithm algorithm) {
   return kTable.at(static_cast<std::size_t>(algorithm));
@@ -45,16 +64,13 @@ std::string_view name(Algorithm algorithm) {
 }
 
 std::optional<Algorithm> parse_algorithm(std::string_view text) {
-  std::string lower;
-  for (const char ch : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string lower = lower_case(text);
   if (lower == "all") return Algorithm::all;
   if (lower == "best") return Algorithm::best;
   if (lower == "exact") return Algorithm::exact;
-  if (lower.size() == 1) {
-    if (lower[0] >= 'a' && lower[0] <= 'h')
-      return kHeuristicsInOrder[static_cast<std::size_t>(lower[0] - 'a')];
-    if (lower[0] >= '1' && lower[0] <= '8')
-      return kHeuristicsInOrder[static_cast<std::size_t>(lower[0] - '1')];
+  // A heuristic by its letter or its menu number.
+  for (std::size_t k = 0; k < kTable.size(); ++k) {
+    if (lower == lower_case(kTable[k].letter) || lower == std::to_string(k + 1)) return kTable[k].algorithm;
   }
   return std::nullopt;
 }

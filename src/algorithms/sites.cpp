@@ -1,14 +1,14 @@
 #include "algorithms/sites.hpp"
 
+#include "algorithms/registry.hpp"
+#include "runtime/messages.hpp"
+
 namespace brevot::detail {
 
-Sites make_sites(const std::string& module, const SiteLayout& layout) {
+Sites make_sites(Algorithm heuristic, const SiteLayout& layout) {
+  const std::string module(heuristic_entry(heuristic).module);
   int number = 0;
-  auto next = [&](const char* var) {
-    ++number;
-    return "Out of memory -- " + module + ", *" + var + "\nProgram terminated - " + std::to_string(number) +
-           "\n";
-  };
+  auto next = [&](const char* block) { return heuristic_point(module, block, ++number); };
   Sites s;
   s.temp = next("temp");
   s.cover_header = next("s");

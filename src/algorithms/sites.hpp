@@ -7,35 +7,38 @@
 
 #include <string>
 
+#include "brevot/error.hpp"
+#include "brevot/minimise.hpp"
+
 namespace brevot::detail {
 
-/// The lines printed when each allocation point fails; an empty text marks
-/// a point the heuristic does not have.
+/// The message each allocation point fails with; `MessageId::none` marks a
+/// point the heuristic does not have.
 struct Sites {
-  std::string temp;          // scratch term
-  std::string cover_header;  // the cover, header only
-  std::string cover_low;     // cover grown for a minterm of adjacency 0 or 1
-  std::string cover_valid;   // cover grown for a cube valid at once
+  Message temp;          // scratch term
+  Message cover_header;  // the cover, header only
+  Message cover_low;     // cover grown for a minterm of adjacency 0 or 1
+  Message cover_valid;   // cover grown for a cube valid at once
   // The deferred store of the spanning heuristics.
-  std::string store_create[5];        // ad, cp, mt, at, ca created
-  std::string store_grow[5];          // ad, cp, mt, at, ca grown
+  Message store_create[5];            // ad, cp, mt, at, ca created
+  Message store_grow[5];              // ad, cp, mt, at, ca grown
   bool store_grow_cp_counts = false;  // the cp growth failure also prints n and count
-  std::string cand_list_start;        // candidate list started
-  std::string cand_list_grow;         // candidate list grown
-  std::string cand_copy;              // working copy of a candidate's neighbour list
-  std::string cand_first_copy;        // working copy of the first candidate's list
-  std::string rebuilt_cube;           // string of the rebuilt spanned cube
+  Message cand_list_start;            // candidate list started
+  Message cand_list_grow;             // candidate list grown
+  Message cand_copy;                  // working copy of a candidate's neighbour list
+  Message cand_first_copy;            // working copy of the first candidate's list
+  Message rebuilt_cube;               // string of the rebuilt spanned cube
   // Selection and pruning.
-  std::string select_start;  // selection tie list started
-  std::string select_grow;   // selection tie list grown
-  std::string tie_start;     // pruning tie list started
-  std::string tie_grow;      // pruning tie list grown
-  std::string cand_start;    // drop candidates started
-  std::string cand_grow;     // drop candidates grown
-  std::string least;         // least-adjacent candidates
-  std::string trial;         // trial neighbour list
-  std::string shrink;        // neighbour list shrunk after a drop
-  std::string cover_prune;   // cover grown for a cube accepted after drops
+  Message select_start;  // selection tie list started
+  Message select_grow;   // selection tie list grown
+  Message tie_start;     // pruning tie list started
+  Message tie_grow;      // pruning tie list grown
+  Message cand_start;    // drop candidates started
+  Message cand_grow;     // drop candidates grown
+  Message least;         // least-adjacent candidates
+  Message trial;         // trial neighbour list
+  Message shrink;        // neighbour list shrunk after a drop
+  Message cover_prune;   // cover grown for a cube accepted after drops
 };
 
 /// Which blocks a heuristic has beyond those all of them have.
@@ -47,11 +50,12 @@ struct SiteLayout {
   bool trials = false;          // least-adjacent candidates and trial cubes (H)
 };
 
-/// The points of heuristic `module` ("CUVANT_C"), numbered in the order:
+/// The points of `heuristic`, named by its module in the registry
+/// ("CUVANT_C") and numbered in the order:
 /// temp, the cover (header, low adjacency), the deferred store and its
 /// pass, the selection tie list, the cover for a cube valid at once, the
 /// tie list, the drop candidates, the trial blocks, the shrunk neighbour
 /// list, the cover for a pruned cube.
-Sites make_sites(const std::string& module, const SiteLayout& layout);
+Sites make_sites(Algorithm heuristic, const SiteLayout& layout);
 
 }  // namespace brevot::detail

@@ -38,8 +38,11 @@ Block cover_by_spanning(Block a, Block b, const Sites& sites, DropRule rule) {
         if (k == 1 && deferred.size() > 1 && sites.store_grow_cp_counts) {
           const std::size_t count = deferred.size();
           alloc_point_with(points[k], [&] {
-            return std::string(points[k]) + "n = " + std::to_string(n) +
-                   ", count = " + std::to_string(count) + "\n";
+            Message counted = points[k];
+            counted.id = MessageId::alloc_heuristic_counts;
+            counted.fields.push_back(std::to_string(n));
+            counted.fields.push_back(std::to_string(count));
+            return counted;
           });
         } else {
           at_point(points[k]);

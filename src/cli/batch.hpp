@@ -23,7 +23,7 @@ struct Options {
   bool verify = false;                ///< check every cover minterm by minterm
   std::string format = "pla";         ///< pla, cubes, sop, json or result
   std::string output_file;            ///< empty: standard output
-  double time_limit_seconds = 60.0;   ///< for exact mode
+  double time_limit_seconds = 60.0;   ///< the whole run of best and exact mode
   bool kmap = false;                  ///< maps of the outputs on standard output after the cover
   std::string svg_file;               ///< empty: no SVG of the maps
 };

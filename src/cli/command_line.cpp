@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "cli/batch.hpp"
 #include "cli/kmap.hpp"
 #include "io/problem_text.hpp"
+#include "runtime/deadline.hpp"
 
 namespace brevot {
 
@@ -107,6 +111,20 @@ std::vector<cli::MapFunction> map_functions(const std::vector<batch::Outcome>& o
   return maps;
 }
 
+// A number of seconds: not negative, not NaN; too large to count (inf,
+// 1e400) stands for no limit. Empty when `text` is no such number.
+std::string seconds_error(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  while (end != nullptr && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (text.empty() || end == begin || *end != '\0' || std::isnan(value))
+    return "not a number of seconds: " + text;
+  if (value < 0) return "not 0 or more seconds: " + text;
+  return {};
+}
+
 void show_progress(std::size_t done, std::size_t total) {
   std::fprintf(stderr, "\rbrevot: %zu of %zu outputs", done, total);
   if (done == total) std::fputs("\r\033[K", stderr);
@@ -147,8 +165,11 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
                "After the cover, the Karnaugh map of each output (1 to 6 inputs) on standard output");
   app.add_option("--svg", opt.svg_file,
                  "Write the Karnaugh map of each output (1 to 6 inputs) as SVG to FILE");
-  app.add_option("--time-limit", opt.time_limit_seconds, "Seconds for exact mode (default: 60)")
-      ->check(CLI::PositiveNumber);
+  std::string time_limit = "60";
+  app.add_option("--time-limit", time_limit,
+                 "Seconds the whole run of best and exact mode may take, all outputs together; then the "
+                 "best covers found so far are written (default: 60)")
+      ->check(seconds_error);
 
   try {
     app.parse(argc, argv);
@@ -163,6 +184,9 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     std::cerr << "Run 'brevot --help' for the options.\n";
     return 2;
   }
+  // One limit for the whole run: reading, every output and the output written.
+  opt.time_limit_seconds = std::strtod(time_limit.c_str(), nullptr);
+  const runtime::Deadline deadline = runtime::Deadline::in_seconds(opt.time_limit_seconds);
 
   bool input_error = false;
   bool usage_error = false;
@@ -215,6 +239,10 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   settings.minimiser = minimiser;
   settings.algorithm = *parse_algorithm(opt.algorithm);
   settings.params.time_limit_seconds = opt.time_limit_seconds;
+  // The -j threads are shared: one per output, the rest inside each run
+  // (best and exact mode improve the eight covers side by side).
+  settings.params.threads = std::max(1u, opt.jobs / static_cast<unsigned>(std::max<std::size_t>(total, 1)));
+  settings.params.deadline = &deadline;
   settings.verify = opt.verify;
   // The bound costs about as much as the eight heuristics: only where it is shown.
   settings.lower_bound = opt.stats || opt.format == "json";
@@ -223,7 +251,7 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   const std::vector<batch::Outcome> outcomes = batch::run(sources, settings);
 
   bool failed_check = false;
-  std::size_t covers = 0, checked = 0;
+  std::size_t covers = 0, checked = 0, cut_short = 0;
   for (const batch::Outcome& o : outcomes) {
     if (!o.result) {
       message(o.source->label(o.output) + ": " + o.error);
@@ -231,6 +259,7 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
       continue;
     }
     ++covers;
+    if (o.result->out_of_time) ++cut_short;
     if (o.verification) {
       ++checked;
       if (!o.verification->ok) {
@@ -238,6 +267,10 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
         failed_check = true;
       }
     }
+  }
+  if (cut_short > 0) {
+    message("the time limit ran out: " + std::to_string(cut_short) + " of " + std::to_string(covers) +
+            (covers == 1 ? " cover is" : " covers are") + " the best found by then");
   }
   if (opt.stats) std::cerr << batch::stats_table(outcomes);
   if (opt.verify && !failed_check && checked > 0)

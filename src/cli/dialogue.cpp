@@ -8,24 +8,19 @@
 #include <string_view>
 
 #include "algorithms/registry.hpp"
+#include "cli/exit.hpp"
 #include "cli/readk.hpp"
 #include "cli/terminal.hpp"
 #include "io/problem_text.hpp"
 #include "io/readf.hpp"
 #include "io/result_file.hpp"
 #include "model/block.hpp"
-#include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
+#include "runtime/messages.hpp"
 
 namespace brevot {
 
 namespace {
-
-// Memory refused by the system itself, at a place with no lines of its own.
-constexpr std::string_view kOutOfMemory = "Out of memory\nProgram terminated.\n";
-// Standard output could not take what the program wrote; said on stderr.
-constexpr std::string_view kStdoutFailed = "Error writing standard output\nProgram terminated.\n";
-constexpr std::string_view kCopyOn = "Out of memory -- CV, *b\nProgram terminated - 3\n";
 
 constexpr std::string_view kNotice =
     "\tCopyright (C) the BREVOT authors.\n"
@@ -34,8 +29,6 @@ constexpr std::string_view kNotice =
     "\n"
     "\t\t\tPress any key to continue\n";
 
-constexpr std::string_view kAlgorithmPrompt =
-    "               Please choose one algorithm to run. (1 to 8) -> ";
 constexpr std::string_view kOptionPrompt = "\n               Please enter 1, 2 or 3 -> ";
 constexpr std::string_view kVariablesPrompt = "\n               Enter number of variables (1 - 255) -> ";
 
@@ -56,15 +49,26 @@ std::string box_bottom(int width) { return "               \u255a" + repeat("\u2
 
 std::string spaces(int k) { return std::string(static_cast<std::size_t>(k), ' '); }
 
+// The heuristics of the registry in two columns, the first half on the left.
 std::string algorithm_menu() {
   const std::string empty = box_line(spaces(49));
-  auto pair = [](char left, char right) {
-    return box_line(spaces(8) + left + ". CUVANT_" + static_cast<char>('A' + left - '1') + spaces(11) +
-                    right + ". CUVANT_" + static_cast<char>('A' + right - '1') + spaces(8));
+  const auto table = heuristic_table();
+  const std::size_t rows = (table.size() + 1) / 2;
+  auto item = [&](std::size_t k) {
+    return k < table.size() ? std::to_string(k + 1) + ". " + std::string(table[k].module) : spaces(11);
   };
-  return box_top(49) + empty + box_line(spaces(17) + "ALGORITHM MENU" + spaces(18)) +
-         box_line(spaces(17) + "--------------" + spaces(18)) + pair('1', '5') + empty + pair('2', '6') +
-         empty + pair('3', '7') + empty + pair('4', '8') + empty + box_bottom(49) + "\n\n\n";
+  std::string menu = box_top(49) + empty + box_line(spaces(17) + "ALGORITHM MENU" + spaces(18)) +
+                     box_line(spaces(17) + "--------------" + spaces(18));
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (r > 0) menu += empty;
+    menu += box_line(spaces(8) + item(r) + spaces(11) + item(r + rows) + spaces(8));
+  }
+  return menu + empty + box_bottom(49) + "\n\n\n";
+}
+
+std::string algorithm_prompt() {
+  return "               Please choose one algorithm to run. (1 to " +
+         std::to_string(heuristic_table().size()) + ") -> ";
 }
 
 std::string data_entry_menu() {
@@ -103,7 +107,8 @@ bool ask_name(Keyboard& kb, std::string_view prompt, const char* fallback, std::
 bool stdout_failed() { return std::fflush(stdout) != 0 || std::ferror(stdout) != 0; }
 
 [[noreturn]] void end_after_stdout_failure() {
-  std::fputs(kStdoutFailed.data(), stderr);
+  // Standard output could not take what the program wrote: said on stderr.
+  std::fputs(message_lines({MessageId::stdout_failed, {}}).c_str(), stderr);
   terminate_program(1);
 }
 
@@ -119,7 +124,8 @@ Step run(Keyboard& kb) {
   say("                                  C U V A N T             \n\n\n\n");
   say(algorithm_menu());
   long long choice = 0;
-  if (!ask_number(kb, kAlgorithmPrompt, 1, 8, choice)) return Step::stop;
+  const auto count = static_cast<long long>(heuristic_table().size());
+  if (!ask_number(kb, algorithm_prompt(), 1, count, choice)) return Step::stop;
 
   term::clear_screen();
   say("\n\n\n\n\n\n");
@@ -159,13 +165,15 @@ Step run(Keyboard& kb) {
   // The problem file is read once, whole: the echo and the reader both work
   // from this text (so a pipe serves as well as a file).
   if (option == 2 && !read_problem_text(infile, text)) {
-    end_program("Error opening file, " + infile + "\nProgram Terminated - 1\n");
+    end_program(message_lines({MessageId::dialogue_input_unopened, {infile}}));
   }
   TextFile out;
   // Appending: what the file held before is kept. The lock is held until
   // the run's block is complete, so that the blocks of runs appending to
   // the same file at the same time do not mix.
-  if (!out.open(outfile, "a")) end_program("Error opening file, " + outfile + "\nProgram Terminated - 2\n");
+  if (!out.open(outfile, "a")) {
+    end_program(message_lines({MessageId::dialogue_output_unopened, {outfile}}));
+  }
   out.lock();
 
   TextStream echo(text);
@@ -181,23 +189,17 @@ Step run(Keyboard& kb) {
   const Clock::time_point clk1 = Clock::now();
   Clock::time_point clk2;
   Clock::time_point clk3;
-  ProblemReader reader(std::string_view(text), infile);
   Block s;
-  Block a = readf(reader, Block(), 0);
-  if (a[3] == 0) {  // the ON list holds a cube of all X: that cube is the cover
-    s = std::move(a);
-    clk2 = clk3 = Clock::now();
-  } else {
-    alloc_point(kCopyOn);
-    Block b = in_alloc_region(kCopyOn, [&] { return copy_counted_terms(a); });
-    a = readf(reader, std::move(a), 1);
-    std::string().swap(text);  // read: its memory goes back before the algorithm runs
-    if (a[3] == 0) {           // the DC list holds a cube of all X
-      s = std::move(a);
+  {
+    ProblemReader reader(std::string_view(text), infile);
+    Minterms m = read_minterms(reader);
+    std::string().swap(text);               // read: its memory goes back before the algorithm runs
+    if (m.all_x != Minterms::AllX::none) {  // a cube of all X: its one-cube cover is the result
+      s = std::move(m.cover);
       clk2 = clk3 = Clock::now();
     } else {
       clk2 = Clock::now();
-      s = heuristic_table()[static_cast<std::size_t>(choice - 1)].run(std::move(a), std::move(b));
+      s = heuristic_table()[static_cast<std::size_t>(choice - 1)].run(std::move(m.ondc), std::move(m.on));
       clk3 = Clock::now();
     }
   }
@@ -251,11 +253,11 @@ int dialogue() {
       }
     }
   } catch (const Error& e) {
-    // The library's errors carry the dialogue's exact lines.
+    // The library's errors render the dialogue's exact lines.
     end_program(e.lines());
   } catch (const std::bad_alloc&) {
     // Memory refused by the system outside every allocation point's region.
-    end_program(kOutOfMemory);
+    end_program(message_lines({MessageId::out_of_memory, {}}));
   }
   if (stdout_failed()) end_after_stdout_failure();
   return 0;

@@ -8,14 +8,12 @@
 #include <cctype>
 #include <cerrno>
 
-#include "runtime/fatal.hpp"
+#include "brevot/error.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
 
 namespace {
-constexpr std::string_view kReadkCube = "Out of memory -- READK, *cube \nProgram terminated - 1\n";
-constexpr std::string_view kOpenFailed = "Error opening file, in.dat.\nProgram terminated\n";
 constexpr long long kMaxCubes = 65535;  // cube counts are 16-bit
 
 bool is_blank(int c) { return c != EOF && std::isspace(c) != 0; }
@@ -99,7 +97,7 @@ bool readk(Keyboard& kb, int ondc, unsigned n, std::string& text) {
     // or a folder where no file can be created.
     struct stat st {};
     if ((stat("in.dat", &st) == 0 && S_ISDIR(st.st_mode)) || access(".", W_OK | X_OK) != 0) {
-      raise_error(Error::Kind::file, kOpenFailed);
+      throw Error(MessageId::in_dat_unavailable);
     }
     text = std::to_string(n) + "\n";
   }
@@ -115,13 +113,14 @@ bool readk(Keyboard& kb, int ondc, unsigned n, std::string& text) {
   }
   text += std::to_string(p) + "\n";
 
-  alloc_point(kReadkCube);
+  alloc_point(MessageId::alloc_readk_cube);
   std::string cube;
   for (long long i = 1; i <= p;) {
     say("Enter cube number " + std::to_string(i) + " -> ");
     // A word of any length is read whole; memory refused for it is this
     // point's failure.
-    if (in_alloc_region(kReadkCube, [&] { return kb.word(cube); }) == Input::end) return false;
+    if (in_alloc_region(MessageId::alloc_readk_cube, [&] { return kb.word(cube); }) == Input::end)
+      return false;
     if (cube.size() != n) {
       kb.beep();
       say("Invalid number of variables !\n");
@@ -150,7 +149,7 @@ void replace_in_dat(const std::string& text) {
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) raise_error(Error::Kind::file, kOpenFailed);
+  if (fd < 0) throw Error(MessageId::in_dat_unavailable);
   std::size_t done = 0;
   bool ok = true;
   while (ok && done < text.size()) {
@@ -165,7 +164,7 @@ void replace_in_dat(const std::string& text) {
   ok = close(fd) == 0 && ok;
   if (ok && std::rename(temp.c_str(), "in.dat") == 0) return;
   unlink(temp.c_str());
-  raise_error(Error::Kind::file, "Error writing file, in.dat\nProgram terminated.\n");
+  throw Error(MessageId::write_failed, {"in.dat"});
 }
 
 }  // namespace brevot

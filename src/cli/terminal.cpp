@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "runtime/fatal.hpp"
+#include "cli/exit.hpp"
 
 namespace brevot::term {
 
@@ -69,7 +69,7 @@ void on_stop_signal(int) {
 void init() {
   g_out_tty = isatty(STDOUT_FILENO) == 1;
   g_in_tty = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &g_saved) == 0;
-  set_fatal_hook(restore);
+  set_exit_hook(restore);
 }
 
 bool output_is_terminal() { return g_out_tty; }

@@ -16,7 +16,7 @@
 
 namespace brevot::term {
 
-/// Looks at stdin and stdout and installs the fatal-end hook. Call once,
+/// Looks at stdin and stdout and installs the exit hook. Call once,
 /// before anything else is read or written.
 void init();
 

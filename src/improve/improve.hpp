@@ -2,32 +2,30 @@
 // `minimise` calls them.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <vector>
 
 #include "brevot/minimise.hpp"
 #include "brevot/problem.hpp"
+#include "runtime/deadline.hpp"
 
 namespace brevot::improve {
 
-/// `Algorithm::best`: each of the eight heuristics' covers (`starts`, menu
-/// order, with their `runs`) improved, the cheapest kept (menu order breaks
-/// ties); the runs' costs and times become those of the improved covers.
-Result minimise_best(const Problem& problem, const std::vector<Cover>& starts,
-                     std::vector<HeuristicRun> runs);
+/// `Algorithm::best`: each of the heuristics' covers (`starts`, menu order,
+/// with their `runs`) improved, the cheapest kept (menu order breaks ties);
+/// the runs' costs and times become those of the improved covers. Once
+/// `deadline` passes each cover stays as far as it was improved
+/// (`out_of_time` is then set). The covers are improved on up to `threads`
+/// threads.
+Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, std::vector<HeuristicRun> runs,
+                     const runtime::Deadline& deadline = {}, unsigned threads = 1);
 
 /// `Algorithm::exact` from best mode's result: a minimum cover, or when
-/// `params.time_limit_seconds` (counted from `start`) runs out, the best
-/// cover found with the best bound proved.
-Result minimise_exact(const Problem& problem, Result best, const Params& params,
-                      std::chrono::steady_clock::time_point start);
+/// `deadline` passes, the best cover found with the best bound proved.
+Result minimise_exact(const Problem& problem, Result best, const runtime::Deadline& deadline);
 
-/// Improves each cover of `problem` (each must cover ON within ON + DC);
-/// the results come in the same order.
-std::vector<Cover> improve_covers(const Problem& problem, const std::vector<Cover>& starts);
-
-/// The proven lower bound behind `brevot::lower_bound`.
-std::size_t cube_lower_bound(const Problem& problem);
+/// The proven lower bound behind `brevot::lower_bound`; weaker (but still
+/// proven) when `deadline` passes before it is complete.
+std::size_t cube_lower_bound(const Problem& problem, const runtime::Deadline& deadline = {});
 
 }  // namespace brevot::improve

@@ -9,13 +9,14 @@
 namespace brevot::improve {
 
 template <int W>
-std::vector<std::uint32_t> incompatible_minterms(const Function<W>& f) {
+std::vector<std::uint32_t> incompatible_minterms(const Function<W>& f, const runtime::Deadline& deadline) {
   const std::uint32_t on = f.on_count();
   // The directions in which each ON minterm has an ON or DC neighbour: two
   // minterms fit in one implicant only if they differ in such directions of both.
   std::vector<Bits<W>> dirs(on);
   std::vector<std::uint32_t> order(on);
   for (std::uint32_t i = 0; i < on; ++i) {
+    if (i % 1024 == 0 && deadline.passed()) return {};
     Bits<W> m = f.minterm(i);
     const std::uint64_t h = f.key(m);
     for (unsigned v = 0; v < f.n(); ++v) {
@@ -34,7 +35,9 @@ std::vector<std::uint32_t> incompatible_minterms(const Function<W>& f) {
     if (!d.subset_of(dirs[a]) || !d.subset_of(dirs[b])) return false;
     return f.implicant(Cb<W>{minus(f.minterm(a), d), d});
   };
+  std::uint32_t looked = 0;
   for (std::uint32_t i : order) {
+    if (++looked % 64 == 0 && deadline.passed()) break;
     bool clash = false;
     int k = dirs[i].count();
     // Look up the minterms within reach when there are fewer of them than
@@ -60,16 +63,17 @@ std::vector<std::uint32_t> incompatible_minterms(const Function<W>& f) {
   return chosen;
 }
 
-template std::vector<std::uint32_t> incompatible_minterms(const Function<1>&);
-template std::vector<std::uint32_t> incompatible_minterms(const Function<2>&);
-template std::vector<std::uint32_t> incompatible_minterms(const Function<4>&);
+template std::vector<std::uint32_t> incompatible_minterms(const Function<1>&, const runtime::Deadline&);
+template std::vector<std::uint32_t> incompatible_minterms(const Function<2>&, const runtime::Deadline&);
+template std::vector<std::uint32_t> incompatible_minterms(const Function<4>&, const runtime::Deadline&);
 
-std::size_t cube_lower_bound(const Problem& problem) {
+std::size_t cube_lower_bound(const Problem& problem, const runtime::Deadline& deadline) {
   Space space(problem);
   if (space.empty) return 0;
   return with_width(space.n(), [&](auto w) -> std::size_t {
     Function<decltype(w)::value> f(problem, space);
-    return incompatible_minterms(f).size();
+    // Any ON minterm needs a cube.
+    return std::max<std::size_t>(incompatible_minterms(f, deadline).size(), f.on_count() > 0 ? 1 : 0);
   });
 }
 

@@ -11,6 +11,7 @@
 #include "brevot/cube.hpp"
 #include "improve/function.hpp"
 #include "improve/set_cover.hpp"
+#include "runtime/deadline.hpp"
 
 namespace brevot::improve {
 
@@ -30,13 +31,30 @@ inline constexpr std::uint64_t kIrredundantNodes = 20000;
 template <int W>
 class Improver {
  public:
-  explicit Improver(const Function<W>& f) : f_(f), cnt_(f.on_count(), 0) {
+  explicit Improver(const Function<W>& f, runtime::Deadline deadline = {})
+      : f_(f), cnt_(f.on_count(), 0), deadline_(deadline) {
     for (unsigned v = 0; v < f.n(); ++v) all_.set(v);
   }
 
-  /// The whole loop on a cover of the ON minterms by implicants.
+  /// The whole loop on a cover of the ON minterms by implicants. Once the
+  /// deadline passes, the cheapest cover reached so far.
   CbList<W> improve(CbList<W> cover) {
-    cover = irredundant(expand(std::move(cover)));
+    try {
+      improve_in_place(cover);
+    } catch (const runtime::Interrupted&) {
+      std::fill(cnt_.begin(), cnt_.end(), 0u);  // the pass stopped left its counts
+      out_of_time_ = true;
+    }
+    return cover;
+  }
+
+  /// True once the deadline cut an improvement short.
+  bool out_of_time() const { return out_of_time_; }
+
+  /// The loop of `improve`: `cover` is replaced only by the result of whole passes.
+  void improve_in_place(CbList<W>& cover) {
+    CbList<W> first = irredundant(expand(cover));
+    cover = std::move(first);
     Cost cost = cost_of(cover, f_.n());
     bool shaken = false;  // the reversed reduction was tried since the last gain
     auto take = [&](CbList<W>& next) {
@@ -63,7 +81,7 @@ class Improver {
         next = irredundant(expand(reduce(cover, true)));
         if (take(next)) continue;
       }
-      return cover;
+      return;
     }
   }
 
@@ -127,6 +145,7 @@ class Improver {
     unsigned score[W * 64];
     for (std::uint32_t j : order) {
       if (gone[j]) continue;
+      deadline_.check();
       drop(j);
       Cb<W> c = f[j];
       const Bits<W> r = raisable(c);
@@ -196,6 +215,7 @@ class Improver {
     count(f, +1);
     std::vector<char> essential(m, 0);
     for (std::size_t j = 0; j < m; ++j) {
+      deadline_.check();
       bool unique = false;
       f_.walk(f[j], [&](std::int32_t i) {
         if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && cnt_[i] == 1) unique = true;
@@ -260,6 +280,7 @@ class Improver {
     if (reversed) std::reverse(order.begin(), order.end());
     std::vector<char> gone(m, 0);
     for (std::uint32_t j : order) {
+      deadline_.check();
       Cb<W> sc;
       bool any = false;
       f_.walk(f[j], [&](std::int32_t i) {
@@ -317,6 +338,7 @@ class Improver {
     for (std::size_t a = 0; a < g.size(); ++a) r[a] = raisable(g[a]);
     CbList<W> fresh;
     for (std::size_t a = 0; a < g.size(); ++a) {
+      deadline_.check();
       for (std::size_t b = a + 1; b < g.size(); ++b) {
         Cb<W> s = supercube(g[a], g[b]);
         if (!minus(s.fr, g[a].fr).subset_of(r[a]) || !minus(s.fr, g[b].fr).subset_of(r[b])) continue;
@@ -350,6 +372,8 @@ class Improver {
   const Function<W>& f_;
   std::vector<std::uint32_t> cnt_;
   Bits<W> all_;
+  runtime::Deadline deadline_;
+  bool out_of_time_ = false;
 };
 
 }  // namespace brevot::improve

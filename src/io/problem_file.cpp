@@ -6,7 +6,6 @@
 #include "brevot/io.hpp"
 #include "io/problem_text.hpp"
 #include "io/readf.hpp"
-#include "runtime/fatal.hpp"
 
 namespace brevot {
 
@@ -15,15 +14,13 @@ namespace {
 Problem read_problem(ProblemReader& reader, const std::string& name) {
   std::vector<std::string> on;
   std::vector<std::string> dc;
-  reader.cubes = &on;
-  Block a = readf(reader, Block(), 0);
+  reader.cubes[0] = &on;
+  reader.cubes[1] = &dc;
+  // Read as the dialogue reads it: its limits and messages are the same.
+  const Minterms minterms = read_minterms(reader);
   Problem problem;
-  problem.n = a.n();
+  problem.n = minterms.n;
   problem.name = name;
-  if (a[3] != 0) {  // no all-X cube in the ON list: the DC list follows
-    reader.cubes = &dc;
-    a = readf(reader, std::move(a), 1);
-  }
   problem.on.reserve(on.size());
   for (const std::string& cube : on) problem.on.emplace_back(cube);
   problem.dc.reserve(dc.size());
@@ -40,7 +37,7 @@ Problem read_problem_file(std::istream& in, const std::string& name) {
 
 Problem read_problem_file(const std::string& path) {
   std::string text;
-  if (!read_problem_text(path, text)) raise_error(Error::Kind::file, "Error opening file, " + path + "\n");
+  if (!read_problem_text(path, text)) throw Error(MessageId::open_failed, {path});
   ProblemReader reader(std::string_view(text), path);
   return read_problem(reader, path);
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "runtime/fatal.hpp"
+#include "brevot/error.hpp"
 
 namespace brevot {
 
@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 [[noreturn]] void too_large(const std::string& name, std::size_t bound) {
-  raise_error(Error::Kind::input, too_large_message(name, bound));
+  throw Error(bound == kMaxProblemFileBytes ? MessageId::problem_too_large : MessageId::input_too_large,
+              {name, std::to_string(bound)});
 }
 
 // Makes room for one more chunk, never beyond the bound plus one chunk.
@@ -33,12 +34,6 @@ struct Descriptor {
 };
 
 }  // namespace
-
-std::string too_large_message(const std::string& name, std::size_t bound) {
-  return "Error in input file " + name + ": it is larger than " + std::to_string(bound) + " bytes, " +
-         (bound == kMaxProblemFileBytes ? "the largest problem file" : "the largest input read") +
-         ".\nProgram terminated.\n";
-}
 
 bool read_problem_text(const std::string& path, std::string& text, std::size_t bound) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -58,7 +53,7 @@ bool read_problem_text(const std::string& path, std::string& text, std::size_t b
     const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
-      raise_error(Error::Kind::file, "Error reading file, " + path + "\nProgram terminated.\n");
+      throw Error(MessageId::read_failed, {path});
     }
     if (got == 0) break;
     used += static_cast<std::size_t>(got);

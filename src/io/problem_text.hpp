@@ -33,9 +33,6 @@ inline constexpr std::size_t kMaxTrailing = 10;
 inline constexpr std::size_t kMaxProblemFileBytes =
     kMaxHeadBytes + 2 * (kMaxCountLine + 2) + 2 * std::size_t{65535} * (255 + kMaxTrailing + 2);
 
-/// The lines printed for an input larger than `bound` bytes.
-std::string too_large_message(const std::string& name, std::size_t bound = kMaxProblemFileBytes);
-
 /// Reads the file `path` whole (a regular file, a pipe, a FIFO, a device).
 /// False when it cannot be opened or is a directory; raises an `Error` when
 /// it is larger than `bound` or cannot be read. No more than the bound plus

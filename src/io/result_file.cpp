@@ -6,14 +6,9 @@
 #include <cerrno>
 #include <exception>
 
-#include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
-
-namespace {
-constexpr std::string_view kFprtinCube = "Out of memory -- FPRTIN, *cube\nProgram terminated - 1\n";
-}
 
 TextFile::~TextFile() {
   if (std::uncaught_exceptions() > 0) {
@@ -84,11 +79,11 @@ void TextFile::close() {
 
 void TextFile::write_failed() {
   // The stream is left as it is: whatever it still buffers cannot be written.
-  raise_error(Error::Kind::file, "Error writing file, " + name_ + "\nProgram terminated.\n");
+  throw Error(MessageId::write_failed, {name_});
 }
 
 void fprtin(std::istream& in, TextFile& out, int ondc) {
-  alloc_point(kFprtinCube);
+  alloc_point(MessageId::alloc_fprtin_cube);
   long long number = 0;
   if (ondc == 0 && !(in >> number)) return;  // the number of variables, not echoed
   long long p = 0;

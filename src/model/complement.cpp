@@ -22,9 +22,11 @@ class Complement {
         w_(s.words),
         iw_(s.input_words),
         deadline_(deadline),
-        levels_(s.inputs + 2),
-        low_(s.inputs + 2),
-        high_(s.inputs + 2),
+        levels_(s.inputs + s.outputs + 2),
+        low_(s.inputs + s.outputs + 2),
+        high_(s.inputs + s.outputs + 2),
+        wanted_(s.inputs + s.outputs + 2),
+        first_(s.inputs + s.outputs + 2),
         or_(s.words),
         zero_(s.input_words),
         one_(s.input_words),
@@ -37,12 +39,18 @@ class Complement {
     return levels_[0];
   }
   /// Appends the complement of the loaded cubes to `out`.
-  void run(std::vector<Word>& out) { solve(0, levels_[0].size() / w_, out); }
+  void run(std::vector<Word>& out) {
+    wanted_[0].assign(s_.full().begin() + iw_, s_.full().end());
+    solve(0, levels_[0].size() / w_, out);
+  }
 
  private:
   void solve(unsigned depth, std::size_t n, std::vector<Word>& out);
   unsigned pick(const Word* f, std::size_t n);
   void de_morgan(const Word* c, std::vector<Word>& out) const;
+  bool split_outputs(unsigned depth, std::size_t n, std::vector<Word>& out);
+  void merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
+                     std::vector<Word>& out);
   void merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j, std::vector<Word>& out);
   Word* grow(std::vector<Word>& out) const {
     out.resize(out.size() + w_);
@@ -55,6 +63,11 @@ class Complement {
   unsigned calls_ = 0;
   // Per level: the cubes, the complements of the two halves of the split.
   std::vector<std::vector<Word>> levels_, low_, high_;
+  // Per level: the outputs whose complement the caller uses (the others it
+  // drops, or they are wholly in the complement already), and the first
+  // half of them when the level splits the outputs.
+  std::vector<std::vector<Word>> wanted_, first_;
+  std::vector<std::size_t> order_;
   // Scratch for one level at a time.
   std::vector<Word> or_, zero_, one_;
   std::vector<unsigned> count0_, count1_;
@@ -125,12 +138,16 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
     for (unsigned k = 0; k < w_; ++k) inside |= or_[k] != full[k];
     if (inside) {
       de_morgan(or_.data(), out);
+      for (unsigned k = iw_; k < w_; ++k) wanted_[depth][k - iw_] &= or_[k];
       for (std::size_t i = 0; i < n; ++i) {
         Word* c = f + i * w_;
         for (unsigned k = 0; k < w_; ++k) c[k] |= full[k] & ~or_[k];
       }
       continue;
     }
+    // Outputs some cube does not feed: split the outputs in two, so that
+    // each half is complemented without the other's cubes.
+    if (split_outputs(depth, n, out)) return;
     Word any = 0;
     for (unsigned k = 0; k < iw_; ++k) any |= zero_[k] | one_[k];
     // Every cube free in every input, and together they feed every output.
@@ -157,9 +174,119 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
       ++m;
     }
     halves[h]->clear();
+    wanted_[depth + 1] = wanted_[depth];
     solve(depth + 1, m, *halves[h]);
   }
   merge(*halves[0], *halves[1], j, out);
+}
+
+// When some wanted output is missing from some cube: the complement of each
+// half A, B of the wanted outputs, from the cubes feeding that half (made to
+// feed every other output, which the half does not want), then restricted
+// to the half.
+bool Complement::split_outputs(unsigned depth, std::size_t n, std::vector<Word>& out) {
+  const Word* full = s_.full().data();
+  const unsigned ow = w_ - iw_;
+  if (s_.outputs < 2) return false;
+  const std::vector<Word>& wanted = wanted_[depth];
+  std::vector<Word>& first = first_[depth];
+  // The wanted outputs that some cube does not feed.
+  first.assign(wanted.begin(), wanted.end());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Word* c = levels_[depth].data() + i * w_;
+    for (unsigned k = 0; k < ow; ++k) first[k] &= c[iw_ + k];
+  }
+  unsigned active = 0;
+  for (unsigned k = 0; k < ow; ++k) {
+    first[k] = wanted[k] & ~first[k];
+    active += static_cast<unsigned>(std::popcount(first[k]));
+  }
+  if (active == 0) return false;
+  // The first half of them (the only one when there is one); the second
+  // half is the rest of the wanted outputs.
+  unsigned take = active == 1 ? 1 : active / 2;
+  for (unsigned k = 0; k < ow; ++k) {
+    Word keep = 0, m = first[k];
+    while (m != 0 && take > 0) {
+      keep |= m & (~m + 1);
+      m &= m - 1;
+      --take;
+    }
+    first[k] = keep;
+  }
+  std::vector<Word>& next = levels_[depth + 1];
+  std::vector<Word>* halves[2] = {&low_[depth], &high_[depth]};
+  for (int h = 0; h < 2; ++h) {
+    std::vector<Word>& half = wanted_[depth + 1];
+    half.resize(ow);
+    for (unsigned k = 0; k < ow; ++k) half[k] = h == 0 ? first[k] : wanted[k] & ~first[k];
+    next.resize(n * w_);
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Word* c = levels_[depth].data() + i * w_;
+      Word meets = 0;
+      for (unsigned k = 0; k < ow; ++k) meets |= c[iw_ + k] & half[k];
+      if (meets == 0) continue;
+      Word* d = next.data() + m * w_;
+      std::copy_n(c, w_, d);
+      for (unsigned k = 0; k < ow; ++k) d[iw_ + k] |= full[iw_ + k] & ~half[k];
+      ++m;
+    }
+    halves[h]->clear();
+    solve(depth + 1, m, *halves[h]);
+  }
+  merge_outputs(*halves[0], *halves[1], depth, out);
+  return true;
+}
+
+// Restricts each half's complement to its outputs, and makes one cube of
+// cubes with equal inputs.
+void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
+                               std::vector<Word>& out) {
+  const Word* first = first_[depth].data();
+  const Word* wanted = wanted_[depth].data();
+  const unsigned ow = w_ - iw_;
+  const std::size_t start = out.size() / w_;
+  for (int h = 0; h < 2; ++h) {
+    const std::vector<Word>& half = h == 0 ? low : high;
+    for (std::size_t at = 0; at < half.size(); at += w_) {
+      Word any = 0;
+      Word* d = grow(out);
+      std::copy_n(half.data() + at, iw_, d);
+      for (unsigned k = 0; k < ow; ++k) {
+        d[iw_ + k] = half[at + iw_ + k] & (h == 0 ? first[k] : wanted[k] & ~first[k]);
+        any |= d[iw_ + k];
+      }
+      if (any == 0) out.resize(out.size() - w_);
+    }
+  }
+  const std::size_t n = out.size() / w_ - start;
+  if (low.empty() || high.empty() || n < 2) return;
+  Word* base = out.data() + start * w_;
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(base + a * w_, base + a * w_ + iw_, base + b * w_,
+                                        base + b * w_ + iw_);
+  });
+  mark_.assign(n, 1);
+  bool merged = false;
+  for (std::size_t i = 1; i < n; ++i) {
+    Word* a = base + order_[i - 1] * w_;
+    Word* b = base + order_[i] * w_;
+    if (!std::equal(a, a + iw_, b)) continue;
+    for (unsigned k = iw_; k < w_; ++k) b[k] |= a[k];
+    mark_[order_[i - 1]] = 0;
+    merged = true;
+  }
+  if (!merged) return;
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!mark_[i]) continue;
+    if (to != i) std::copy_n(base + i * w_, w_, base + to * w_);
+    ++to;
+  }
+  out.resize((start + to) * w_);
 }
 
 // The input to split on: among the inputs fixed somewhere, a binate one
@@ -268,7 +395,10 @@ CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline) {
   load(c.start(), f);
   std::vector<Word> out;
   c.run(out);
-  return to_set(s, out);
+  CubeSet r = to_set(s, out);
+  // Cubes merged across outputs may hold others.
+  if (s.outputs > 1) remove_contained(r);
+  return r;
 }
 
 CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadline) {

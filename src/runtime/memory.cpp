@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/messages.hpp"
+
 namespace brevot {
 namespace detail {
 constinit thread_local std::size_t g_held = 0;
@@ -13,7 +15,8 @@ constinit thread_local std::uint64_t g_points = 0;
 constinit thread_local std::uint64_t g_fail_at = 0;
 constinit thread_local bool g_trace = false;
 
-void trace_point(std::string_view text) {
+void trace_point(const Message& message) {
+  const std::string text = message_lines(message);
   // One line per point: its number and its whole message, each line end
   // shown as a backslash and "n" (points that share a first line differ
   // in the second).

@@ -10,11 +10,12 @@
 // accept, which are the moments the bytes held are largest.
 //
 // An allocation point is a place where the program asks for memory and, if
-// none is left, fails with the two lines of that place (an `Error` of kind
-// out_of_memory; the dialogue prints the lines and ends). `alloc_point` counts
-// them; a test build can make the k-th point fail (environment variable
-// BREVOT_TEST_FAIL_ALLOC=k) or list them (BREVOT_TEST_TRACE_ALLOC=1, one
-// line per point on standard error).
+// none is left, fails with the message of that place (an `Error` of kind
+// out_of_memory, its event's id and fields; the dialogue prints its lines and
+// ends). Each point is a named event in the message table, so its text never
+// depends on where the call stands. `alloc_point` counts them; a test build can make the k-th point fail
+// (environment variable BREVOT_TEST_FAIL_ALLOC=k) or list them (BREVOT_TEST_TRACE_ALLOC=1, one line per point
+// on standard error).
 #pragma once
 
 #include <algorithm>
@@ -30,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/fatal.hpp"
+#include "brevot/error.hpp"
 
 namespace brevot {
 
@@ -48,7 +49,7 @@ extern thread_local constinit std::uint32_t g_mem2;
 extern thread_local constinit std::uint64_t g_points;
 extern thread_local constinit std::uint64_t g_fail_at;
 extern thread_local constinit bool g_trace;
-void trace_point(std::string_view text);
+void trace_point(const Message& message);
 }  // namespace detail
 
 /// Bytes held by the program's own blocks right now.
@@ -84,40 +85,52 @@ void init_alloc_points_from_env();
 void set_failing_alloc_point(std::uint64_t k);
 std::uint64_t alloc_points_so_far();
 
-/// An allocation point: `text` holds the lines printed when it fails.
-inline void alloc_point(std::string_view text) {
+/// An allocation point: `event` is the message it fails with.
+inline void alloc_point(MessageId event) {
   ++detail::g_points;
   if (detail::g_trace) [[unlikely]] {
-    detail::trace_point(text);
+    detail::trace_point(Message{event, {}});
   }
   if (detail::g_points == detail::g_fail_at) [[unlikely]] {
-    raise_error(Error::Kind::out_of_memory, text);
+    throw Error(event);
   }
 }
 
-/// The same, for a point whose message carries run values (built only when
+/// The same for an event with fields; a point a heuristic does not have
+/// (`MessageId::none`) is no point.
+inline void alloc_point(const Message& event) {
+  if (!event.present()) return;
+  ++detail::g_points;
+  if (detail::g_trace) [[unlikely]] {
+    detail::trace_point(event);
+  }
+  if (detail::g_points == detail::g_fail_at) [[unlikely]] {
+    throw Error(event);
+  }
+}
+
+/// The same, for a point whose failure carries run values (built only when
 /// the point fails).
-template <class MakeText>
-inline void alloc_point_with(std::string_view traced, MakeText&& make_text) {
+template <class MakeMessage>
+inline void alloc_point_with(const Message& traced, MakeMessage&& make_message) {
   ++detail::g_points;
   if (detail::g_trace) [[unlikely]] {
     detail::trace_point(traced);
   }
   if (detail::g_points == detail::g_fail_at) [[unlikely]] {
-    const std::string text = make_text();
-    raise_error(Error::Kind::out_of_memory, text);
+    throw Error(make_message());
   }
 }
 
-/// Runs `body` as the region of the allocation point `text`: memory refused
-/// by the system there (`std::bad_alloc`) fails with the lines of that point,
-/// as an injected failure does.
+/// Runs `body` as the region of the allocation point `event`: memory refused
+/// by the system there (`std::bad_alloc`) fails with the message of that
+/// point, as an injected failure does.
 template <class Body>
-inline decltype(auto) in_alloc_region(std::string_view text, Body&& body) {
+inline decltype(auto) in_alloc_region(MessageId event, Body&& body) {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    raise_error(Error::Kind::out_of_memory, text);
+    throw Error(event);
   }
 }
 

@@ -72,9 +72,11 @@ TEST(DifferentialTest, FastHeuristicsMatchReferenceAndCoverCorrectly) {
     if (problem.n > 16) ++large;
     if (arrays->ondc.count() > arrays->on.count()) ++with_dc;
 
-    for (int k = 0; k < 8 && reported < kMaxReported; ++k) {
-      const char letter = static_cast<char>('A' + k);
-      const Block fast = heuristic_table()[static_cast<std::size_t>(k)].run(arrays->ondc, arrays->on);
+    static_assert(std::size(reference::kReferenceHeuristics) == 8);
+    ASSERT_EQ(heuristic_table().size(), std::size(reference::kReferenceHeuristics));
+    for (std::size_t k = 0; k < heuristic_table().size() && reported < kMaxReported; ++k) {
+      const char letter = heuristic_table()[k].letter[0];
+      const Block fast = heuristic_table()[k].run(arrays->ondc, arrays->on);
       const Block ref = reference::kReferenceHeuristics[k](arrays->ondc, arrays->on);
       const std::string fault = cover_fault(fast, arrays->ondc, arrays->on);
       const std::string ref_fault = cover_fault(ref, arrays->ondc, arrays->on);

@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "brevot/brevot.hpp"
 #include "cli/run_program.hpp"
+#include "runtime/deadline.hpp"
 #include "support/temp_dir.hpp"
 
 namespace brevot {
@@ -104,6 +109,12 @@ TEST(CommandLine, Cases) {
       {"unknown option", {"--frobnicate", "two.pla"}, "", 2, "", {}, {"frobnicate"}, {}},
       {"no input file", {"--stats"}, "", 2, "", {}, {"FILE is required"}, {}},
       {"jobs must be positive", {"-j", "0", "two.pla"}, "", 2, "", {}, {"jobs"}, {}},
+      {"a time limit that is not a number", {"--time-limit", "nan", "two.pla"}, "", 2, "", {}, {"brevot: --time-limit: not a number of seconds: nan\n"}, {}},
+      {"a negative time limit", {"--time-limit", "-1", "two.pla"}, "", 2, "", {}, {"brevot: --time-limit: not 0 or more seconds: -1\n"}, {}},
+      {"a time limit with trailing text", {"--time-limit", "5s", "two.pla"}, "", 2, "", {}, {"not a number of seconds: 5s"}, {}},
+      {"a time limit too large to count is no limit", {"-a", "exact", "--time-limit", "1e400", "two.pla"}, "", 0, kTwoMinimised, {}, {}, {}},
+      {"no time left: every output still gets a correct cover", {"-a", "best", "--time-limit", "0", "--verify", "two.pla"}, "", 0, kTwoMinimised, {},
+       {"brevot: the time limit ran out: 2 of 2 covers are the best found by then\n", "verified 2 covers"}, {}},
       {"help", {"--help"}, "", 0, "", {"Usage:", "--input-format", "--verify", "Examples:", "Exit status: 0 success"}, {}, {}},
       {"version", {"--version"}, "", 0, std::string("brevot ") + kVersion + "\n", {}, {}, {}},
   };
@@ -162,6 +173,33 @@ TEST(CommandLine, FailedVerificationIsStatusThree) {
   EXPECT_EQ(command_line(static_cast<int>(argv.size()), argv.data(), drop_last_cube), 0);
 }
 
+// Records the deadline each output's minimisation was given.
+std::vector<std::chrono::steady_clock::time_point> deadlines_seen;
+Result record_deadline(const Problem& problem, Algorithm algorithm, const Params& params) {
+  if (params.deadline != nullptr) deadlines_seen.push_back(params.deadline->at());
+  return minimise(problem, algorithm, params);
+}
+
+// One limit bounds the whole run: every output is given the same deadline,
+// counted from the start of the run, not a fresh one of its own.
+TEST(CommandLine, TimeLimitIsOneDeadlineForTheWholeRun) {
+  TempDir dir;
+  dir.write("two.pla", kTwo);
+  const std::string in = (dir.path / "two.pla").string();
+  std::vector<std::string> args = {
+      "brevot", "-j", "1", "-a", "best", "--time-limit", "50", "-o", (dir.path / "out.pla").string(), in, in};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  deadlines_seen.clear();
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(command_line(static_cast<int>(argv.size()), argv.data(), record_deadline), 0);
+  const auto after = std::chrono::steady_clock::now();
+  ASSERT_EQ(deadlines_seen.size(), 4u);
+  for (const auto& d : deadlines_seen) EXPECT_EQ(d, deadlines_seen.front());
+  EXPECT_GE(deadlines_seen.front(), before + std::chrono::seconds(50));
+  EXPECT_LE(deadlines_seen.front(), after + std::chrono::seconds(50));
+}
+
 std::string shared(const std::string& rel) { return std::string(BREVOT_SHARED_DIR) + "/bench/" + rel; }
 
 // For every single-output benchmark PLA, each heuristic on the command line
@@ -218,6 +256,65 @@ TEST(CommandLine, MultiOutputPlaIsTheSameForAnyNumberOfThreads) {
   for (unsigned k = 0; k < back.outputs; ++k) {
     Cover cover{back.inputs, back.functions[k].on};
     EXPECT_TRUE(verify(original.functions[k], cover).ok) << k;
+  }
+}
+
+// A `.type fr` PLA of 8 inputs and 2 outputs, 26 ON and 26 OFF cubes per
+// output (the rest don't care), the same for every run of the tests.
+std::string random_fr_pla(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto cube = [&] {
+    std::string c(8, '-');
+    for (char& x : c) x = rng() % 100 < 15 ? '-' : static_cast<char>('0' + rng() % 2);
+    return c;
+  };
+  auto meet = [](const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != '-' && b[i] != '-' && a[i] != b[i]) return false;
+    }
+    return true;
+  };
+  std::string text = ".i 8\n.o 2\n.type fr\n";
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::string> sets[2];  // ON, OFF
+    for (int side = 0; side < 2; ++side) {
+      while (sets[side].size() < 26) {
+        const std::string c = cube();
+        bool clash = false;
+        for (const std::string& o : sets[1 - side]) clash |= meet(c, o);
+        if (!clash) sets[side].push_back(c);
+      }
+    }
+    for (const std::string& c : sets[0]) text += c + (k == 0 ? " 1~\n" : " ~1\n");
+    for (const std::string& c : sets[1]) text += c + (k == 0 ? " 0~\n" : " ~0\n");
+  }
+  return text + ".e\n";
+}
+
+// Exact mode gives the same covers, bounds and text whatever the number of
+// jobs, run after run, and nothing but the result on standard output.
+TEST(CommandLine, ExactModeIsTheSameForAnyNumberOfJobs) {
+  TempDir dir;
+  dir.write("fr.pla", random_fr_pla(18));
+  const std::string in = (dir.path / "fr.pla").string();
+  const std::regex times("\"milliseconds\": [0-9.]+");
+  std::string first;
+  for (const char* jobs : {"1", "8"}) {
+    for (int run = 0; run < 20; ++run) {
+      RunOptions options;
+      options.args = {"-j", jobs, "-a", "exact", "--format", "json", "--verify", in};
+      const testing::RunResult r = testing::run_program(".", "", options);
+      ASSERT_EQ(r.status, 0) << r.err;
+      ASSERT_EQ(r.err, "brevot: verified 2 covers\n") << "-j " << jobs << " run " << run;
+      const std::string out = std::regex_replace(r.out, times, "\"milliseconds\": _");
+      if (first.empty()) {
+        first = out;
+        ASSERT_EQ(out.rfind("{\"version\"", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+        EXPECT_NE(out.find("\"proven_minimal\": true"), std::string::npos) << out;
+      }
+      ASSERT_EQ(out, first) << "-j " << jobs << " run " << run;
+    }
   }
 }
 

@@ -150,7 +150,10 @@ TEST(Dialogue, ProblemFileIsReadOnceAndBounded) {
     fs::resize_file(tmp.path / "big.dat", brevot::kMaxProblemFileBytes + 1);
     const RunResult r = run_program(tmp.path.string(), "k\n3\n2\n" + c.file + "\n\nn\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.ends_with("-> " + brevot::too_large_message(c.file))) << r.out;
+    EXPECT_TRUE(r.out.ends_with("-> Error in input file " + c.file + ": it is larger than " +
+                                std::to_string(brevot::kMaxProblemFileBytes) +
+                                " bytes, the largest problem file.\nProgram terminated.\n"))
+        << r.out;
     EXPECT_FALSE(fs::exists(tmp.path / "out.dat"));
   }
 }

@@ -3,7 +3,7 @@
 // pass, heuristic).
 //
 // Input: byte 0 picks the heuristic (value mod 9: 0 to 7 one of them, 8 all
-// eight); the rest is the problem file. Ends through `fatal` (malformed
+// eight); the rest is the problem file. Ends through `brevot::Error` (malformed
 // files, the reader's limits) are expected outcomes: a handler turns them
 // into an exception. Anything else that goes wrong stops the run: a
 // sanitizer report, a fatal end with an unexpected message, an array or a
@@ -20,11 +20,11 @@
 #include <unordered_set>
 
 #include "algorithms/registry.hpp"
+#include "brevot/error.hpp"
 #include "io/readf.hpp"
 #include "model/block.hpp"
 #include "reference/cover_check.hpp"
 #include "reference/reference.hpp"
-#include "runtime/fatal.hpp"
 #include "runtime/memory.hpp"
 
 namespace {
@@ -71,8 +71,8 @@ void check_all_x(const Block& s, unsigned n, char mark) {
   for (unsigned i = 0; i < n; ++i) check(s[4 + i] == static_cast<std::uint8_t>(mark), "all-X: characters");
 }
 
-void run_heuristic(int k, const Block& ondc, const Block& on) {
-  Block s = brevot::heuristic_table()[static_cast<std::size_t>(k)].run(ondc, on);
+void run_heuristic(std::size_t k, const Block& ondc, const Block& on) {
+  Block s = brevot::heuristic_table()[k].run(ondc, on);
   const std::string fault = brevot::reference::cover_fault(s, ondc, on);
   if (!fault.empty()) fail(("cover: " + fault).c_str());
   if (ondc.count() <= kMaxTermsForReference) {
@@ -84,32 +84,33 @@ void run_heuristic(int k, const Block& ondc, const Block& on) {
 }
 
 void run_one(const std::uint8_t* data, std::size_t size) {
-  const int pick = data[0] % 9;
+  const std::size_t heuristics = brevot::heuristic_table().size();
+  const std::size_t pick = data[0] % (heuristics + 1);
   std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   brevot::ProblemReader fp{in, "fuzz.dat"};
   try {
-    Block a = brevot::readf(fp, Block(), 0);
-    const unsigned n = a.n();
-    if (a[3] == 0) {
-      check_all_x(a, n, 'X');
+    brevot::Minterms m = brevot::read_minterms(fp);
+    const unsigned n = m.n;
+    if (m.all_x == brevot::Minterms::AllX::in_on) {
+      check_all_x(m.cover, n, 'X');
       return;
     }
-    check_minterm_array(a, n);
-    const Block b = brevot::copy_counted_terms(a);
-    const std::size_t used = b.size();
-    a = brevot::readf(fp, std::move(a), 1);
-    if (a[3] == 0) {
-      check_all_x(a, n, b.count() == 0 ? '-' : 'X');
+    const Block& b = m.on;
+    check_minterm_array(b, n);
+    const std::size_t used = 4 + std::size_t{b.count()} * b.nspm();
+    if (m.all_x == brevot::Minterms::AllX::in_dc) {
+      check_all_x(m.cover, n, b.count() == 0 ? '-' : 'X');
       return;
     }
+    const Block& a = m.ondc;
     check_minterm_array(a, n);
     check(a.count() >= b.count() && std::memcmp(a.data() + 4, b.data() + 4, used - 4) == 0,
           "DC pass: the ON minterms are not the array's first terms");
     if (a.count() > kMaxTermsForHeuristics) return;
-    if (pick < 8) {
+    if (pick < heuristics) {
       run_heuristic(pick, a, b);
     } else {
-      for (int k = 0; k < 8; ++k) run_heuristic(k, a, b);
+      for (std::size_t k = 0; k < heuristics; ++k) run_heuristic(k, a, b);
     }
   } catch (const brevot::Error& end) {
     // Only the reader may end a run here, and its messages all end so.

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brevot/brevot.hpp"
 #include "reference/random_problem.hpp"
+#include "runtime/deadline.hpp"
 
 namespace brevot {
 namespace {
@@ -159,6 +164,47 @@ TEST(ExactMode, MatchesBruteForceOnRandomSmallFunctions) {
   }
 }
 
+// Several threads in exact mode at once (as the command line runs outputs):
+// each cover is the brute-force minimum, marked proven, with its bound.
+TEST(ExactMode, ConcurrentRunsMatchBruteForce) {
+  std::mt19937_64 rng(31);
+  std::vector<Problem> problems;
+  std::vector<std::size_t> minima;
+  while (problems.size() < 96) {
+    Problem p;
+    p.n = 5;
+    for (unsigned m = 0; m < 32; ++m) {
+      std::string text(5, '0');
+      for (unsigned v = 0; v < 5; ++v) text[4 - v] = (m >> v) & 1u ? '1' : '0';
+      const unsigned roll = static_cast<unsigned>(rng() % 10);
+      if (roll < 5)
+        p.on.emplace_back(text);
+      else if (roll < 6)
+        p.dc.emplace_back(text);
+    }
+    if (p.on.empty()) continue;
+    minima.push_back(brute_minimum(p));
+    problems.push_back(std::move(p));
+  }
+  std::vector<Result> results(problems.size());
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < 4; ++t) {
+    pool.emplace_back([&, t] {
+      for (std::size_t i = t; i < problems.size(); i += 4)
+        results[i] = minimise(problems[i], Algorithm::exact);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    const std::string what = "function " + std::to_string(i);
+    expect_valid(problems[i], results[i], what);
+    EXPECT_EQ(results[i].cover.cubes.size(), minima[i]) << what;
+    EXPECT_TRUE(results[i].proven_minimal) << what;
+    EXPECT_EQ(*results[i].lower_bound, minima[i]) << what;
+    EXPECT_EQ(results[i].cover, minimise(problems[i], Algorithm::exact).cover) << what;
+  }
+}
+
 TEST(BestMode, NeverWorseThanTheBestOfTheEight) {
   std::mt19937_64 rng(2026);
   for (int trial = 0; trial < 120; ++trial) {
@@ -179,7 +225,7 @@ TEST(BestMode, NeverWorseThanTheBestOfTheEight) {
   }
 }
 
-TEST(ExactMode, OutOfTimeGivesTheBestCoverAndAProvenBound) {
+Problem random_twelve() {
   std::mt19937_64 rng(77);
   reference::ProblemShape shape;
   shape.n = 12;
@@ -189,18 +235,85 @@ TEST(ExactMode, OutOfTimeGivesTheBestCoverAndAProvenBound) {
   shape.x_rate = 0.1;
   shape.max_x = 2;
   std::istringstream in(reference::random_problem(rng, shape).text());
-  Problem p = read_problem_file(in, "random");
+  return read_problem_file(in, "random");
+}
+
+TEST(ExactMode, OutOfTimeGivesTheFirstCoverAndAProvenBound) {
+  const Problem p = random_twelve();
   Params none;
   none.time_limit_seconds = 0.0;
-  Result hurried = minimise(p, Algorithm::exact, none);
-  Result best = minimise(p, Algorithm::best);
-  expect_valid(p, hurried, "no time");
-  EXPECT_LE(hurried.cover.cost(), best.cover.cost());
-  Result exact = minimise(p, Algorithm::exact);
+  for (const Algorithm a : {Algorithm::best, Algorithm::exact}) {
+    const Result hurried = minimise(p, a, none);
+    expect_valid(p, hurried, std::string(name(a)) + " without time");
+    // The limit bounds the whole call: only the first heuristic ran, nothing was improved.
+    EXPECT_TRUE(hurried.out_of_time);
+    EXPECT_EQ(hurried.runs.size(), 1u);
+    std::vector<Cube> got = hurried.cover.cubes, first = minimise(p, Algorithm::a).cover.cubes;
+    std::sort(got.begin(), got.end());
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(got, first);
+    EXPECT_EQ(hurried.proven_minimal, *hurried.lower_bound == hurried.cover.cubes.size());
+  }
+  const Result exact = minimise(p, Algorithm::exact);
   expect_valid(p, exact, "default limit");
   EXPECT_TRUE(exact.proven_minimal);
-  EXPECT_LE(*hurried.lower_bound, exact.cover.cubes.size());
-  EXPECT_EQ(hurried.proven_minimal, *hurried.lower_bound == hurried.cover.cubes.size());
+  EXPECT_FALSE(exact.out_of_time);
+}
+
+// Limits too large to count are no limit (they once overflowed a count of
+// nanoseconds and stopped the search at once).
+TEST(ExactMode, HugeLimitsAreNoLimit) {
+  const Problem p = random_twelve();
+  ASSERT_FALSE(minimise(p, Algorithm::best).proven_minimal);  // the search has work to do
+  for (const double limit : {1e10, 1e300, std::numeric_limits<double>::infinity()}) {
+    Params params;
+    params.time_limit_seconds = limit;
+    const Result r = minimise(p, Algorithm::exact, params);
+    EXPECT_TRUE(r.proven_minimal) << limit;
+    EXPECT_FALSE(r.out_of_time) << limit;
+  }
+}
+
+// Stopped at any moment (a deadline shared by the caller, its stop flag
+// raised from another thread), best mode gives a correct cover; a run that
+// was not stopped gives exactly the cover of an unlimited one.
+TEST(BestMode, StoppedAnywhereGivesACorrectCover) {
+  std::mt19937_64 rng(5);
+  reference::ProblemShape shape;
+  shape.n = 14;
+  shape.active = 14;
+  shape.on_cubes = 4000;
+  shape.dc_cubes = 400;
+  shape.x_rate = 0.05;
+  shape.max_x = 1;
+  std::istringstream in(reference::random_problem(rng, shape).text());
+  const Problem p = read_problem_file(in, "random");
+  const Result unlimited = minimise(p, Algorithm::best);
+  bool cut = false;
+  for (const int delay_us : {0, 500, 2000, 8000, 30000, 100000}) {
+    std::atomic<bool> stop{delay_us == 0};
+    const runtime::Deadline deadline = runtime::Deadline::in_seconds(1e300, &stop);
+    Params params;
+    params.deadline = &deadline;
+    std::thread raiser([&] {
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      stop = true;
+    });
+    const Result r = minimise(p, Algorithm::best, params);
+    raiser.join();
+    const std::string what = "stopped after " + std::to_string(delay_us) + " us";
+    expect_valid(p, r, what);
+    if (r.out_of_time) {
+      cut = true;
+      EXPECT_LE(r.cover.cost(), r.runs.front().cost) << what;
+    } else {
+      EXPECT_EQ(r.cover, unlimited.cover) << what;
+    }
+    if (delay_us == 0) {
+      EXPECT_TRUE(r.out_of_time);
+    }
+  }
+  EXPECT_TRUE(cut);
 }
 
 }  // namespace

@@ -7,16 +7,18 @@
 #include <cstring>
 #include <new>
 
+#include "primitives/point.hpp"
+
 namespace brevot {
 
 namespace {
 
-constexpr std::string_view kCubeString = "Out of memory -- CPT, *d\nProgram terminated - 1\n";
-constexpr std::string_view kBaseTerm = "Out of memory -- SSM, *temp\nProgram terminated - 1\n";
-constexpr std::string_view kXList = "Out of memory -- SSM, *px\nProgram terminated - 2\n";
-constexpr std::string_view kSet = "Out of memory -- SSM, *e\nProgram terminated - 3\n";
+const Message kCubeString = primitive_point("Out of memory -- CPT, *d\nProgram terminated - 1\n");
+const Message kBaseTerm = primitive_point("Out of memory -- SSM, *temp\nProgram terminated - 1\n");
+const Message kXList = primitive_point("Out of memory -- SSM, *px\nProgram terminated - 2\n");
+const Message kSet = primitive_point("Out of memory -- SSM, *e\nProgram terminated - 3\n");
 // The first line of this site has no line end.
-constexpr std::string_view kHold = "Out of memory -- SSM, *holdProgram terminated - 4\n";
+const Message kHold = primitive_point("Out of memory -- SSM, *holdProgram terminated - 4\n");
 
 bool bit(const std::uint8_t* term, unsigned i) { return (term[i / 8] >> (i % 8)) & 1u; }
 void set_bit(std::uint8_t* term, unsigned i) { term[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8)); }
@@ -66,14 +68,14 @@ Block ssm(std::string_view d) {
   const unsigned x = static_cast<unsigned>(px.size());
 
   alloc_point(kSet);
-  if (x >= 32) raise_error(Error::Kind::out_of_memory, kSet);
+  if (x >= 32) throw Error(kSet);
   const std::uint64_t terms = std::uint64_t{1} << x;
-  if (terms > kMaxCubeTerms || terms * nspm > kMaxCubeBytes) raise_error(Error::Kind::out_of_memory, kSet);
+  if (terms > kMaxCubeTerms || terms * nspm > kMaxCubeBytes) throw Error(kSet);
   Block e;
   try {
     e = Block(4 + terms * nspm);
   } catch (const std::bad_alloc&) {
-    raise_error(Error::Kind::out_of_memory, kSet);
+    throw Error(kSet);
   }
   e.set_n(static_cast<std::uint8_t>(n));
   e.set_nspm(static_cast<std::uint8_t>(nspm));

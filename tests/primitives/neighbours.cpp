@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <string_view>
 
+#include "primitives/point.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
 
 namespace {
 
-constexpr std::string_view kAdjacencyScratch =
-    "Out of memory -- ADJACENC, *adjterm\nProgram Terminated - 1\n";
-constexpr std::string_view kAdjacentList = "Out of memory -- ADJACENT, *c\nProgram terminated - 1\n";
-constexpr std::string_view kAdjacentScratch = "Out of memory -- ADJACENT, *c\nProgram terminated - 2\n";
-constexpr std::string_view kAdjacentGrow = "Out of memory -- ADJACENT, *c\nProgram terminated - 3\n";
-constexpr std::string_view kWeightScratch = "Out of memory -- WI_GEN, *adjterm\nProgram terminated - 1\n";
+const Message kAdjacencyScratch =
+    primitive_point("Out of memory -- ADJACENC, *adjterm\nProgram Terminated - 1\n");
+const Message kAdjacentList = primitive_point("Out of memory -- ADJACENT, *c\nProgram terminated - 1\n");
+const Message kAdjacentScratch = primitive_point("Out of memory -- ADJACENT, *c\nProgram terminated - 2\n");
+const Message kAdjacentGrow = primitive_point("Out of memory -- ADJACENT, *c\nProgram terminated - 3\n");
+const Message kWeightScratch = primitive_point("Out of memory -- WI_GEN, *adjterm\nProgram terminated - 1\n");
 
 // A scratch copy of one packed term, held like every other block.
 Bytes scratch_copy(const std::uint8_t* term, unsigned nspm) { return Bytes(term, term + nspm); }

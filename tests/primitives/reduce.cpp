@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "primitives/point.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
@@ -12,7 +13,7 @@ namespace brevot {
 namespace {
 
 // Note the blank before the line end.
-constexpr std::string_view kShrink = "Out of memory -- REDUCE, *b\nProgram terminated - 1 \n";
+const Message kShrink = primitive_point("Out of memory -- REDUCE, *b\nProgram terminated - 1 \n");
 
 // Sets with at most this many terms are looked up by a plain search of `b`.
 constexpr std::uint32_t kSearchLimit = 8;

@@ -2,17 +2,17 @@
 // that run them beside the reference's table.
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "algorithms/cuvant.hpp"
 #include "algorithms/registry.hpp"
 
 namespace brevot::testing {
 
-inline const std::array<Heuristic, 8>& fast_heuristics() {
-  static const std::array<Heuristic, 8> table = [] {
-    std::array<Heuristic, 8> t{};
-    for (std::size_t k = 0; k < t.size(); ++k) t[k] = heuristic_table()[k].run;
+inline const std::vector<Heuristic>& fast_heuristics() {
+  static const std::vector<Heuristic> table = [] {
+    std::vector<Heuristic> t;
+    for (const HeuristicEntry& entry : heuristic_table()) t.push_back(entry.run);
     return t;
   }();
   return table;
