@@ -13,6 +13,9 @@ using detail::fixed;
 using detail::ones;
 using detail::zeros;
 
+/// Words compared at most by the pairwise containment check of one merge.
+constexpr double kMergePairWords = 4e6;
+
 /// One complement at a time over cubes of one shape; the buffers of each
 /// level of the recursion are kept between runs.
 class Complement {
@@ -333,43 +336,77 @@ unsigned Complement::pick(const Word* f, std::size_t n) {
   return best;
 }
 
-// x'·low + x·high, where neither half depends on x. A cube of one half
-// inside a cube of the other is free in x; of two equal cubes one stays. With
-// each half free of contained cubes, so is the result.
+// x'·low + x·high, where neither half depends on x. Of two equal cubes
+// one stays, free in x. A cube of one half inside a cube of the other is
+// free in x too (looked for only while the halves are small enough for a
+// check of every pair; beyond that they stay as they are).
 void Complement::merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j,
                        std::vector<Word>& out) {
   const std::size_t n0 = low.size() / w_, n1 = high.size() / w_;
   const unsigned jw = detail::word_of(j);
   const Word field = detail::field_of(j);
-  mark_.assign(n0, 0);  // 1: free in x, 2: equal to a cube of `high`
-  for (std::size_t b = 0; b < n1; ++b) {
-    if ((b & 255u) == 255u) deadline_.check();
-    const Word* c1 = high.data() + b * w_;
-    bool free = false;
-    for (std::size_t a = 0; a < n0; ++a) {
-      if (mark_[a] == 2) continue;
-      const Word* c0 = low.data() + a * w_;
-      Word over = 0, under = 0;
-      for (unsigned k = 0; k < w_; ++k) {
-        over |= c1[k] & ~c0[k];
-        under |= c0[k] & ~c1[k];
+  // 0: keeps the literal, 1: free in x, 2: dropped (equal to a cube of the other half).
+  mark_.assign(n0 + n1, 0);
+  char* mark0 = mark_.data();
+  char* mark1 = mark_.data() + n0;
+  if (n0 != 0 && n1 != 0) {
+    // Equal cubes: both halves sorted, walked side by side.
+    order_.resize(n0 + n1);
+    for (std::size_t i = 0; i < n0 + n1; ++i) order_[i] = i;
+    const auto cube = [&](std::size_t i) {
+      return i < n0 ? low.data() + i * w_ : high.data() + (i - n0) * w_;
+    };
+    const auto less = [&](std::size_t a, std::size_t b) {
+      const Word *x = cube(a), *y = cube(b);
+      return std::lexicographical_compare(x, x + w_, y, y + w_);
+    };
+    std::sort(order_.begin(), order_.begin() + n0, less);
+    std::sort(order_.begin() + n0, order_.end(), less);
+    std::size_t a = 0, b = n0;
+    while (a < n0 && b < n0 + n1) {
+      if (less(order_[a], order_[b])) {
+        ++a;
+      } else if (less(order_[b], order_[a])) {
+        ++b;
+      } else {
+        mark0[order_[a]] = 2;
+        mark1[order_[b] - n0] = 1;
+        ++a;
+        ++b;
       }
-      if (over == 0) {
-        free = true;
-        if (under == 0) mark_[a] = 2;
-        break;
-      }
-      if (under == 0) mark_[a] = 1;
     }
-    Word* d = grow(out);
-    std::copy_n(c1, w_, d);
-    if (!free) d[jw] &= ~(field & detail::kLow);
+    if (static_cast<double>(n0) * static_cast<double>(n1) * w_ <= kMergePairWords) {
+      for (std::size_t i1 = 0; i1 < n1; ++i1) {
+        if ((i1 & 255u) == 255u) deadline_.check();
+        if (mark1[i1] != 0) continue;
+        const Word* c1 = high.data() + i1 * w_;
+        for (std::size_t i0 = 0; i0 < n0; ++i0) {
+          if (mark0[i0] == 2) continue;
+          const Word* c0 = low.data() + i0 * w_;
+          Word over = 0, under = 0;
+          for (unsigned k = 0; k < w_; ++k) {
+            over |= c1[k] & ~c0[k];
+            under |= c0[k] & ~c1[k];
+          }
+          if (over == 0) {
+            mark1[i1] = 1;
+            break;
+          }
+          if (under == 0) mark0[i0] = 1;
+        }
+      }
+    }
   }
-  for (std::size_t a = 0; a < n0; ++a) {
-    if (mark_[a] == 2) continue;
+  for (std::size_t i1 = 0; i1 < n1; ++i1) {
     Word* d = grow(out);
-    std::copy_n(low.data() + a * w_, w_, d);
-    if (mark_[a] == 0) d[jw] &= ~(field & ~detail::kLow);
+    std::copy_n(high.data() + i1 * w_, w_, d);
+    if (mark1[i1] == 0) d[jw] &= ~(field & detail::kLow);
+  }
+  for (std::size_t i0 = 0; i0 < n0; ++i0) {
+    if (mark0[i0] == 2) continue;
+    Word* d = grow(out);
+    std::copy_n(low.data() + i0 * w_, w_, d);
+    if (mark0[i0] == 0) d[jw] &= ~(field & ~detail::kLow);
   }
 }
 
