@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -238,6 +239,9 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   settings.minimiser = minimiser;
   settings.algorithm = *parse_algorithm(opt.algorithm);
   settings.params.time_limit_seconds = opt.time_limit_seconds;
+  // The -j threads are shared: one per output, the rest inside each run
+  // (best and exact mode improve the eight covers side by side).
+  settings.params.threads = std::max(1u, opt.jobs / static_cast<unsigned>(std::max<std::size_t>(total, 1)));
   settings.params.deadline = &deadline;
   settings.verify = opt.verify;
   // The bound costs about as much as the eight heuristics: only where it is shown.
