@@ -32,9 +32,7 @@ class Complement {
         first_(s.inputs + s.outputs + 2),
         or_(s.words),
         zero_(s.input_words),
-        one_(s.input_words),
-        count0_(s.inputs),
-        count1_(s.inputs) {}
+        one_(s.input_words) {}
 
   /// Clears the level-0 buffer, to be filled with the cubes (none empty).
   std::vector<Word>& start() {
@@ -73,7 +71,7 @@ class Complement {
   std::vector<std::size_t> order_;
   // Scratch for one level at a time.
   std::vector<Word> or_, zero_, one_;
-  std::vector<unsigned> count0_, count1_;
+  detail::LiteralCounts counts_;
   std::vector<char> mark_;
 };
 
@@ -296,21 +294,10 @@ void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<W
 // (fixed both ways) first, then the one fixed in the most cubes, then the
 // most even split.
 unsigned Complement::pick(const Word* f, std::size_t n) {
+  counts_.reset(iw_, n);
   for (std::size_t i = 0; i < n; ++i) {
     const Word* c = f + i * w_;
-    for (unsigned k = 0; k < iw_; ++k) {
-      Word m = fixed(c[k]);
-      const Word z = zeros(c[k]);
-      while (m != 0) {
-        const unsigned b = static_cast<unsigned>(std::countr_zero(m));
-        const unsigned j = k * 32 + b / 2;
-        if ((z >> b) & 1u)
-          ++count0_[j];
-        else
-          ++count1_[j];
-        m &= m - 1;
-      }
-    }
+    for (unsigned k = 0; k < iw_; ++k) counts_.add(k, c[k], zero_[k] | one_[k]);
   }
   unsigned best = 0, best_total = 0, best_skew = 0;
   bool best_binate = false, found = false;
@@ -318,9 +305,10 @@ unsigned Complement::pick(const Word* f, std::size_t n) {
     Word m = zero_[k] | one_[k];
     while (m != 0) {
       const unsigned j = k * 32 + static_cast<unsigned>(std::countr_zero(m)) / 2;
-      const bool binate = count0_[j] != 0 && count1_[j] != 0;
-      const unsigned total = count0_[j] + count1_[j];
-      const unsigned skew = count0_[j] > count1_[j] ? count0_[j] - count1_[j] : count1_[j] - count0_[j];
+      const unsigned n0 = counts_.zeros_of(j), n1 = counts_.ones_of(j);
+      const bool binate = n0 != 0 && n1 != 0;
+      const unsigned total = n0 + n1;
+      const unsigned skew = n0 > n1 ? n0 - n1 : n1 - n0;
       if (!found || binate > best_binate ||
           (binate == best_binate && (total > best_total || (total == best_total && skew < best_skew)))) {
         found = true;
@@ -329,7 +317,6 @@ unsigned Complement::pick(const Word* f, std::size_t n) {
         best_total = total;
         best_skew = skew;
       }
-      count0_[j] = count1_[j] = 0;
       m &= m - 1;
     }
   }
