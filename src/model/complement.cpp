@@ -200,7 +200,7 @@ bool Complement::split_outputs(unsigned depth, std::size_t n, std::vector<Word>&
   unsigned active = 0;
   for (unsigned k = 0; k < ow; ++k) {
     first[k] = wanted[k] & ~first[k];
-    active += static_cast<unsigned>(std::popcount(first[k]));
+    active += detail::bits(first[k]);
   }
   if (active == 0) return false;
   // The first half of them (the only one when there is one); the second

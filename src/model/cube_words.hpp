@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "model/cube_set.hpp"
+#include "model/packed_term.hpp"
 
 namespace brevot::model::detail {
 
 inline constexpr Word kLow = 0x5555555555555555ull;
+
+/// Number of bits set (inline where the instruction set has no population count).
+inline unsigned bits(Word w) { return popcount64(w); }
 
 /// The low bit of every field of `w`.
 inline Word low_half(Word w) { return w & kLow; }

@@ -38,6 +38,8 @@ class Containment::Tautology {
   }
   bool run() {
     if (w_ == 0) return false;
+    if (share_of_.empty())
+      for (unsigned l = 0; l <= s_.inputs; ++l) share_of_.push_back(std::ldexp(1.0, -static_cast<int>(l)));
     wanted_[0].assign(s_.full().begin() + iw_, s_.full().end());
     return solve(0, levels_[0].size() / w_);
   }
@@ -56,6 +58,8 @@ class Containment::Tautology {
   std::vector<std::vector<Word>> wanted_, first_;
   // Scratch for one level at a time (not needed across a recursive call).
   std::vector<Word> or_, zero_, one_;
+  // 2^-l: the share of the input space that a cube of l literals holds.
+  std::vector<double> share_of_;
   detail::LiteralCounts counts_;
 };
 
@@ -67,7 +71,7 @@ bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
   double needed = 1.0;
   if (s_.outputs != 0) {
     needed = 0;
-    for (const Word w : wanted) needed += std::popcount(w);
+    for (const Word w : wanted) needed += detail::bits(w);
   }
   for (;;) {
     if (n == 0) return false;
@@ -87,16 +91,16 @@ bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
         or_[k] |= w;
         zero_[k] |= zeros(w);
         one_[k] |= ones(w);
-        lits += std::popcount(fixed(w));
+        lits += detail::bits(fixed(w));
       }
       int outs = 0;
       for (unsigned k = iw_; k < w_; ++k) {
         differs |= c[k] ^ full[k];
         or_[k] |= c[k];
-        outs += std::popcount(c[k] & wanted[k - iw_]);
+        outs += detail::bits(c[k] & wanted[k - iw_]);
       }
       if (differs == 0) return true;
-      share += std::ldexp(s_.outputs == 0 ? 1.0 : outs, -lits);
+      share += (s_.outputs == 0 ? 1.0 : outs) * share_of_[static_cast<std::size_t>(lits)];
     }
     for (unsigned k = 0; k < w_; ++k)
       if (or_[k] != full[k]) return false;
@@ -170,7 +174,7 @@ int Containment::Tautology::split_outputs(unsigned depth, std::size_t n) {
   unsigned active = 0;
   for (unsigned k = 0; k < ow; ++k) {
     first[k] = wanted[k] & ~first[k];
-    active += static_cast<unsigned>(std::popcount(first[k]));
+    active += detail::bits(first[k]);
   }
   if (active == 0) return -1;
   // The first half of the missing outputs; the second half is every other
