@@ -273,6 +273,22 @@ struct PyPla {
     return out.str();
   }
 
+  // The maps of every output (1 to 6 inputs): a minimised PLA's covers over
+  // the functions they were made for, else the PLA's own rows.
+  py::object svg() const {
+    if (pla.inputs < 1 || pla.inputs > brevot::cli::kMapMaxInputs || pla.outputs == 0) return py::none();
+    std::vector<brevot::cli::MapFunction> maps;
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      brevot::cli::MapFunction map;
+      map.name = k < pla.output_names.size() ? pla.output_names[k] : "f" + std::to_string(k);
+      map.problem = results.empty() ? pla.problem(k) : results[k].problem;
+      map.cover = results.empty() ? pla.on.output(k) : results[k].result.cover;
+      map.names = pla.input_names.size() == pla.inputs ? pla.input_names : default_names(pla.inputs);
+      maps.push_back(std::move(map));
+    }
+    return py::str(brevot::cli::kmap_svg(maps));
+  }
+
   void write(const std::string& path) const {
     const std::string body = text();
     std::ofstream out(path, std::ios::binary);
@@ -549,6 +565,8 @@ PYBIND11_MODULE(_brevot, m) {
           },
           py::arg("k"), "(n, on, dc, name) of output k.")
       .def("write", &PyPla::write, py::arg("path"), "Writes the PLA's text to the file `path`.")
+      .def("_repr_svg_", &PyPla::svg,
+           "The Karnaugh map of each output with its cover (1 to 6 inputs), else None.")
       .def("__str__", &PyPla::text)
       .def("__repr__", [](const PyPla& p) {
         return "<brevot.Pla " + std::to_string(p.pla.inputs) + " inputs, " + std::to_string(p.pla.outputs) +

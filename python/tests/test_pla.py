@@ -5,6 +5,7 @@ import os
 import subprocess
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 
 import brevot
 import support
@@ -14,6 +15,7 @@ try:
 except ImportError:
     numpy = None
 
+SVG = "{http://www.w3.org/2000/svg}"
 EXAMPLE = os.path.join(support.SOURCE, "examples", "example.pla")
 # Small PLAs of the shared benchmark, of several outputs, some with don't cares.
 SHARED = ["5xp1", "bw", "exp", "inc", "misex1", "rd53", "sao2", "t4"]
@@ -87,6 +89,24 @@ class ReadWriteCompare(unittest.TestCase):
         # A don't care of either side hides a difference.
         loose = brevot.read_pla(".i 3\n.o 2\n.type fd\n" + "\n".join(pla.on) + "\n" + minimised.on[-1].split()[0] + " 0-\n.e\n")
         self.assertTrue(brevot.compare(loose, short))
+
+
+class Maps(unittest.TestCase):
+    def test_one_map_per_output_with_its_cover(self):
+        pla = brevot.read_pla(EXAMPLE)
+        for shown in (pla, brevot.minimise_pla(pla, "C")):
+            root = ET.fromstring(shown._repr_svg_())
+            groups = [g for g in root.iter(SVG + "g") if g.get("class") == "function"]
+            self.assertEqual(len(groups), 2)
+            for k, group in enumerate(groups):
+                with self.subTest(minimised=bool(shown.results), output=k):
+                    names = [t.text for t in group.iter(SVG + "text") if t.get("class") == "name"]
+                    self.assertEqual(names, [["sum", "cout"][k]])
+                    self.assertEqual(len([r for r in group.iter(SVG + "rect") if r.get("class") == "cell"]), 8)
+                    # A cube per row feeding output k: the read rows, or the minimised cover.
+                    cubes = {r.get("data-cube") for r in group.iter(SVG + "rect") if r.get("class") == "cube"}
+                    self.assertEqual(len(cubes), len([r for r in shown.on if r.split()[1][k] == "1"]))
+        self.assertIsNone(brevot.read_pla(".i 7\n.o 1\n1111111 1\n.e\n")._repr_svg_())
 
 
 class TruthTables(unittest.TestCase):
