@@ -11,11 +11,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "brevot/cube.hpp"
+#include "brevot/minimise.hpp"
 #include "brevot/problem.hpp"
 
 namespace brevot {
@@ -122,6 +124,34 @@ struct Pla {
   /// gives a problem that `minimise` refuses with `Error::Kind::limit`.
   Problem problem(unsigned k) const;
 };
+
+/// One output of a PLA minimised on its own.
+struct PlaOutputResult {
+  Result result;
+  /// Empty when the single-output pipeline (the eight heuristics and the
+  /// modes built on them) gave the cover; otherwise why the output is past
+  /// its limits, and the cube-level engine gave the cover.
+  std::string cube_level;
+};
+
+/// A whole PLA minimised.
+struct PlaResult {
+  /// The shared cover: a row feeds every output it has a 1 for.
+  PlaCover cover;
+  /// Per output, its own minimisation (for `best`, the eight heuristics'
+  /// best cover, one of the starts of the joint run).
+  std::vector<PlaOutputResult> outputs;
+  /// A proven lower bound on the rows of any cover.
+  std::optional<std::size_t> lower_bound;
+  bool out_of_time = false;
+};
+
+/// Minimises every output of `pla`, none refused for its size. `best`: all
+/// outputs together by the cube-level engine, so that rows are shared (fewest
+/// rows, then literals), started from the merged per-output covers and the
+/// PLA's own rows; other algorithms: each output on its own, cubes with the
+/// same input part merged into one row.
+PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& params = {});
 
 /// Where a cover and a function part: the first output where they differ
 /// and a cube (an input part) where they do.

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "improve/cube_loop.hpp"
+#include "algorithms/pla_minimise.hpp"
 #include "io/pla_access.hpp"
 #include "io/result_file.hpp"
 #include "model/algebra.hpp"
@@ -95,25 +95,58 @@ Pla output_pla(const Pla& pla, unsigned k) {
   return one;
 }
 
-// Why the eight heuristics cannot take `p`, or nothing when they can try.
-std::string past_the_heuristics(const Problem& p) {
-  if (p.n > kMaxVariables) return std::to_string(p.n) + " inputs, more than the heuristics' 255";
-  if (p.on.size() > kMaxMinterms || p.dc.size() > kMaxMinterms)
-    return "more than the heuristics' 65535 minterms";
-  return {};
+// Whether `s`'s outputs are minimised together.
+bool joint(const Source& s, const RunSettings& settings) {
+  return settings.joint && s.is_pla && settings.algorithm == Algorithm::best &&
+         s.selected.size() == s.pla.outputs;
 }
 
-// A cover of output k from the cube-level engine, started from its ON cubes.
-Cover cube_level_cover(const Pla& pla, unsigned k, const RunSettings& settings) {
-  improve::FunctionSets f;
-  f.on = model::output_function(cubes(pla.on), k);
-  f.dc = model::output_function(cubes(pla.dc), k);
-  model::CubeSet start = f.on;
-  model::remove_contained(start);
-  improve::LoopSettings loop;
-  if (settings.params.deadline) loop.deadline = *settings.params.deadline;
-  loop.threads = settings.params.threads;
-  return model::to_cover(improve::minimise_cover(f, start, loop), 0);
+// Best mode on each whole PLA: the outputs' covers improved together, each
+// output's cover then being its share of the shared rows.
+void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& sources,
+               const RunSettings& settings) {
+  for (const Source& s : sources) {
+    if (!joint(s, settings)) continue;
+    std::vector<Outcome*> mine;
+    for (Outcome& o : outcomes)
+      if (o.source == &s) mine.push_back(&o);
+    if (std::any_of(mine.begin(), mine.end(), [](const Outcome* o) { return !o->result; })) continue;
+    std::vector<Cover> covers;
+    for (const Outcome* o : mine) covers.push_back(o->result->cover);
+    const auto start = std::chrono::steady_clock::now();
+    Params params = settings.params;
+    params.threads = std::max(1u, settings.jobs);
+    bool late = false;
+    try {
+      const PlaCover shared = best_joint_cover(s.pla, covers, params, late);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      std::size_t bound = 0;
+      for (const Outcome* o : mine)
+        if (o->result->lower_bound) bound = std::max(bound, *o->result->lower_bound);
+      for (Outcome* o : mine) {
+        o->result->cover = shared.output(o->output);
+        o->result->algorithm = Algorithm::best;
+        o->result->out_of_time = o->result->out_of_time || late;
+        o->rows = shared.size();
+        o->row_bound = bound;
+        o->milliseconds += ms;
+        if (o->verification) {
+          // The check is redone on the cover handed out.
+          Pla one;
+          one.name = s.pla.name;
+          one.inputs = s.pla.inputs;
+          one.outputs = 1;
+          one.on = s.pla.on.select_outputs({o->output});
+          one.dc = s.pla.dc.select_outputs({o->output});
+          const PlaCheck check = verify(one, shared.select_outputs({o->output}));
+          o->verification = Verification{check.ok, check.fault};
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      // The per-output covers stand.
+    }
+  }
 }
 
 void run_one(Outcome& o, const RunSettings& settings) {
@@ -123,19 +156,15 @@ void run_one(Outcome& o, const RunSettings& settings) {
     const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
     std::optional<Result> result;
-    if (source.is_pla) o.cube_level = past_the_heuristics(problem);
-    if (o.cube_level.empty()) {
-      try {
-        result = settings.minimiser(problem, settings.algorithm, settings.params);
-      } catch (const Error& e) {
-        if (!source.is_pla || e.kind() != Error::Kind::limit) throw;
-        o.cube_level = "more than the heuristics' 65535 minterms";
-      }
-    }
-    if (!result) {
-      result.emplace();
-      result->cover = cube_level_cover(source.pla, o.output, settings);
-      result->algorithm = settings.algorithm;
+    if (source.is_pla) {
+      // Best mode on a whole PLA starts from the best of the eight per output.
+      const Algorithm algorithm = joint(source, settings) ? Algorithm::all : settings.algorithm;
+      PlaOutputResult r =
+          minimise_output(source.pla, o.output, algorithm, settings.params, settings.minimiser);
+      o.cube_level = std::move(r.cube_level);
+      result = std::move(r.result);
+    } else {
+      result = settings.minimiser(problem, settings.algorithm, settings.params);
     }
     o.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -188,7 +217,7 @@ double function_size(const Source& s, unsigned k) {
 std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings) {
   std::vector<Outcome> outcomes;
   for (const Source& s : sources)
-    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0, {}});
+    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0, {}, {}, {}});
 
   // The largest functions first, so that no thread is left with a long one at the end.
   std::vector<std::size_t> order(outcomes.size());
@@ -230,6 +259,7 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
     settings.progress(done, outcomes.size());
   }
   for (std::thread& t : pool) t.join();
+  run_joint(outcomes, sources, settings);
   return outcomes;
 }
 
@@ -346,6 +376,10 @@ std::string json_outcome(const Outcome& o) {
   j += ", \"lower_bound\": " + (r.lower_bound ? std::to_string(*r.lower_bound) : std::string("null"));
   j += ", \"proven_minimal\": ";
   j += r.proven_minimal ? "true" : "false";
+  if (o.rows) {
+    j += ", \"pla_rows\": " + std::to_string(*o.rows);
+    j += ", \"pla_row_lower_bound\": " + (o.row_bound ? std::to_string(*o.row_bound) : std::string("null"));
+  }
   j += ", \"runs\": [";
   for (std::size_t i = 0; i < r.runs.size(); ++i) {
     const HeuristicRun& run = r.runs[i];
@@ -448,6 +482,11 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
         : r.runs.empty()      ? std::string(name(r.algorithm))
                               : "cover",
         r.cover.cost(), o.milliseconds, false);
+    if (o.rows) {
+      out += "  the PLA's shared cover: " + std::to_string(*o.rows) + " rows";
+      if (o.row_bound) out += ", lower bound " + std::to_string(*o.row_bound) + " rows";
+      out += "\n";
+    }
     if (r.lower_bound) {
       std::snprintf(line, sizeof line, "  lower bound %zu cubes%s\n", *r.lower_bound,
                     r.proven_minimal ? ", cover proven minimal" : "");

@@ -18,7 +18,8 @@ struct Options {
   std::string input_format = "auto";  ///< auto, dat or pla
   std::optional<unsigned> output;     ///< one output (0-based) instead of all
   unsigned jobs = 1;                  ///< threads running outputs
-  std::string algorithm = "all";      ///< as parse_algorithm takes it
+  std::string algorithm = "best";     ///< as parse_algorithm takes it
+  bool separate = false;              ///< best and exact mode: each output of a PLA on its own
   bool stats = false;                 ///< the side-by-side table on standard error
   bool verify = false;                ///< check every cover minterm by minterm
   std::string format = "pla";         ///< pla, cubes, sop, json or result
@@ -64,6 +65,9 @@ struct Outcome {
   /// Empty when the heuristics (and the modes built on them) gave the cover;
   /// otherwise why the cube-level engine gave it instead.
   std::string cube_level;
+  /// Best mode on a whole PLA: the rows of the shared cover, and a lower bound on them.
+  std::optional<std::size_t> rows;
+  std::optional<std::size_t> row_bound;
 };
 
 /// Reads `text` (the whole content of `name`) as a PLA or a problem file:
@@ -78,7 +82,10 @@ struct RunSettings {
   Params params;
   bool verify = false;       ///< check each cover
   bool lower_bound = false;  ///< compute a lower bound where the minimiser gave none
-  unsigned jobs = 1;         ///< threads
+  /// Best mode on a PLA of which every output is asked for: the outputs
+  /// minimised together, rows shared between them.
+  bool joint = true;
+  unsigned jobs = 1;  ///< threads
   /// Called from the calling thread with (done, total) while the work goes on; may be empty.
   void (*progress)(std::size_t, std::size_t) = nullptr;
 };

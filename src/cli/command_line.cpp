@@ -31,7 +31,7 @@ namespace brevot {
 namespace {
 
 constexpr const char* kExamples = R"(Examples:
-  brevot circuit.pla                      every output, best of the eight heuristics, as a PLA
+  brevot circuit.pla                      every output, best mode (rows shared), as a PLA
   brevot -a C --format cubes problem.dat  heuristic C on a problem file, one cube per line
   brevot --output 2 --format sop x.pla    output 2 only, as a sum of products
   brevot --kmap --svg maps.svg x.pla      Karnaugh maps (up to 6 inputs) after the cover, and as SVG
@@ -196,10 +196,13 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   app.add_option("-j,--jobs", opt.jobs, "Outputs minimised at once (default: the machine's cores)")
       ->check(CLI::Range(1u, 1024u));
   app.add_option("-a,--algorithm", opt.algorithm,
-                 "A..H or 1..8 (one heuristic), all (the eight, smallest cover kept), best, exact")
+                 "A..H or 1..8 (one heuristic), all (the eight, smallest cover kept), best (default), exact")
       ->check([](const std::string& s) {
         return parse_algorithm(s) ? std::string() : "not A..H, 1..8, all, best or exact: " + s;
       });
+  app.add_flag("--separate", opt.separate,
+               "Best and exact mode minimise each output of a PLA on its own (default: best mode shares rows "
+               "between outputs)");
   app.add_flag("--stats", opt.stats,
                "A table of every heuristic's cubes, literals and time on standard error");
   app.add_option("--format", opt.format, "Output format: pla, cubes, sop, json or result (default: pla)")
@@ -298,6 +301,7 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   settings.params.threads = std::max(1u, opt.jobs / static_cast<unsigned>(std::max<std::size_t>(total, 1)));
   settings.params.deadline = &deadline;
   settings.verify = opt.verify;
+  settings.joint = !opt.separate;
   // The bound costs about as much as the eight heuristics: only where it is shown.
   settings.lower_bound = opt.stats || opt.format == "json";
   settings.jobs = opt.jobs;
