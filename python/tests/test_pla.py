@@ -35,7 +35,7 @@ class MinimisePla(unittest.TestCase):
             pla = brevot.read_pla(path)
             for algorithm in ("C", "all", "best"):
                 with self.subTest(pla=os.path.basename(path), algorithm=algorithm):
-                    want = subprocess.run([support.binary(), "-a", algorithm, "-j", "1", path],
+                    want = subprocess.run([support.binary(), "-a", algorithm, "--separate", "-j", "1", path],
                                           capture_output=True, text=True, check=True).stdout
                     minimised = brevot.minimise_pla(pla, algorithm, jobs=2)
                     self.assertEqual(str(minimised), want)

@@ -99,7 +99,7 @@ def main():
                 for k, cube in enumerate(cubes):
                     f.write("%s %s\n" % (cube.replace("X", "-"), "".join("1" if j == k else "0" for j in range(len(cubes)))))
                 f.write(".e\n")
-            subprocess.run([brevot, "--svg", svg, pla], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run([brevot, "-a", "all", "--svg", svg, pla], check=True, stdout=subprocess.DEVNULL)
             root = ET.parse(svg).getroot()
             width, height = int(root.get("width")), int(root.get("height"))
             screenshot(browser, svg, png, width + 40, height + 40, os.path.join(tmp, "profile%d" % n))
