@@ -50,6 +50,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 #include <vector>
@@ -93,12 +94,9 @@ struct Arrays {
 /// array, then the DC pass. Nothing when a list holds a cube of all X.
 std::optional<Arrays> read_arrays(const std::string& text) {
   brevot::ProblemReader fp(std::string_view(text), "benchmark problem");
-  Block first = brevot::readf(fp, Block(), 0);
-  if (first[3] == 0) return std::nullopt;
-  Block on = brevot::copy_counted_terms(first);
-  Block ondc = brevot::readf(fp, std::move(first), 1);
-  if (ondc[3] == 0) return std::nullopt;
-  return Arrays{std::move(ondc), std::move(on)};
+  brevot::Minterms m = brevot::read_minterms(fp);
+  if (m.all_x != brevot::Minterms::AllX::none) return std::nullopt;
+  return Arrays{std::move(m.ondc), std::move(m.on)};
 }
 
 std::size_t literals(const Block& cover) {
@@ -575,12 +573,16 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
     brevot::Problem problem = brevot::read_problem_file(in, p.name);
     brevot::Params params;
     params.time_limit_seconds = limit;
+    // Best and exact mode improve the eight covers on every core (wall seconds).
+    params.threads = std::max(1u, std::thread::hardware_concurrency());
+    brevot::Params best_params;
+    best_params.threads = params.threads;
     brevot::Result all = brevot::minimise(problem, brevot::Algorithm::all);
     const auto wall = [] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     double w0 = wall();
-    brevot::Result best = brevot::minimise(problem, brevot::Algorithm::best);
+    brevot::Result best = brevot::minimise(problem, brevot::Algorithm::best, best_params);
     double w1 = wall();
     brevot::Result exact = brevot::minimise(problem, brevot::Algorithm::exact, params);
     double w2 = wall();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs with apt-get what a Debian machine lacks for one purpose:
 #   build  the program (CLI11)
-#   test   the program and every test (adds GoogleTest, GoogleMock, python3, chromium for the
-#          SVG rendering test, CBC for exact mode)
+#   python the program and the Python module (python3 with its headers, pybind11)
+#   test   the program, the Python module and every test (adds GoogleTest, GoogleMock, NumPy,
+#          chromium for the SVG rendering test, CBC for exact mode)
 #   ci     the test set plus the sanitizer, fuzzing and leak checks (clang, valgrind)
 # Nothing is installed that is already there; root runs apt-get itself, others through sudo.
 set -euo pipefail
@@ -21,10 +22,15 @@ need cmake command -v cmake
 need g++ command -v g++
 need make command -v make
 need libcli11-dev has_file /usr/include/CLI/CLI.hpp
+if [ "$purpose" = python ] || [ "$purpose" = test ] || [ "$purpose" = ci ]; then
+  need python3 command -v python3
+  need python3-dev has_glob '/usr/include/python3*/Python.h'
+  need pybind11-dev has_file /usr/include/pybind11/pybind11.h
+fi
 if [ "$purpose" = test ] || [ "$purpose" = ci ]; then
   need libgtest-dev has_file /usr/include/gtest/gtest.h
   need libgmock-dev has_file /usr/include/gmock/gmock.h
-  need python3 command -v python3
+  need python3-numpy has_file /usr/lib/python3/dist-packages/numpy/__init__.py
   need chromium command -v chromium
   need coinor-libcbc-dev has_file /usr/include/coin/CbcModel.hpp
 fi

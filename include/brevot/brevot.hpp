@@ -5,6 +5,7 @@
 #include "brevot/error.hpp"
 #include "brevot/io.hpp"
 #include "brevot/minimise.hpp"
+#include "brevot/pla.hpp"
 #include "brevot/problem.hpp"
 
 namespace brevot {

@@ -32,6 +32,9 @@ enum class MessageId : std::uint16_t {
   // Problems built by callers.
   no_variables,
   cube_width,  ///< {cube, its width, n}
+  // PLAs.
+  malformed_pla,  ///< {file, line, fault}
+  pla_unopened,   ///< {file, reason}
   // The dialogue's own ends.
   dialogue_input_unopened,   ///< {file}
   dialogue_output_unopened,  ///< {file}

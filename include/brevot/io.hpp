@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brevot/cube.hpp"
+#include "brevot/pla.hpp"
 #include "brevot/problem.hpp"
 
 namespace brevot {
@@ -22,30 +23,27 @@ Problem read_problem_file(const std::string& path);
 /// Writes `problem` in the problem file layout.
 void write_problem_file(std::ostream& out, const Problem& problem);
 
-/// A PLA of one or more outputs (the field's interchange format).
-struct Pla {
-  unsigned inputs = 0;
-  unsigned outputs = 0;
-  std::vector<std::string> input_names;   ///< `.ilb`, or empty
-  std::vector<std::string> output_names;  ///< `.ob`, or empty
-  std::string type = "fd";                ///< f, fd, fr or fdr
-  /// One single-output problem per output, in output order (ON and DC of
-  /// that output; a minterm that the PLA makes both ON and DC is a don't
-  /// care, as PLA semantics have it; with types fr and fdr every minterm
-  /// neither ON nor OFF is a don't care too). ON cubes that avoid the DC
-  /// set are kept as written, in order. An output past the limits of
-  /// `minimise` (more than 255 inputs; an ON cube or the computed don't
-  /// cares over 65535 minterms) is left partly worked out: enough for
-  /// `minimise` to refuse it.
-  std::vector<Problem> functions;
-};
-
-/// Reads a PLA; `name` appears in messages ("NAME, line N: ..."). Throws
-/// `Error` (kind input) for a malformed or unsupported PLA.
+/// Reads a binary-valued PLA as its manual page describes it (see `Pla`):
+/// white space anywhere, rows going on over lines, '2', '4' and '3' as
+/// synonyms of '-', '1' and '~', types f, r, fd, fr, dr and fdr, `.phase`,
+/// `.p` only a hint, `.e` optional. `name` appears in messages ("NAME, line
+/// N: ..."). Throws `Error` (kind input) for a malformed PLA, one past the
+/// bounds (`kMaxPlaInputs`, `kMaxPlaOutputs`, `kMaxPlaKeywordLine`), ON and
+/// OFF rows that overlap, and multiple-valued PLAs (`.mv`, `.kiss`,
+/// `.symbolic`, ...). What it accepts with a remark is in `Pla::warnings`.
 Pla read_pla(std::istream& in, const std::string& name);
+/// The same from a file; "cannot open PATH: reason" (kind file) when it cannot be read.
+Pla read_pla(const std::string& path);
 
-/// One cover per output, written as a PLA (`.type f`): cubes with the same
-/// input part across outputs are written once with several 1s.
-void write_pla(std::ostream& out, const Pla& header, const std::vector<Cover>& covers);
+/// Writes `cover` (the same `.i` and `.o` as `pla`) as a PLA with `pla`'s
+/// names and phase: `.type f` has the cover's rows, `fd` also `pla.dc`, `fr`
+/// also the OFF-set (`pla.off`, or the complement of the cover and DC),
+/// `fdr` all three.
+void write_pla(std::ostream& out, const Pla& pla, const PlaCover& cover, PlaType type = PlaType::f);
+void write_pla(const std::string& path, const Pla& pla, const PlaCover& cover, PlaType type = PlaType::f);
+/// One single-output cover per output, written as above: cubes with the
+/// same input part across outputs are one row with several 1s.
+void write_pla(std::ostream& out, const Pla& header, const std::vector<Cover>& covers,
+               PlaType type = PlaType::f);
 
 }  // namespace brevot

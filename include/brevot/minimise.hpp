@@ -51,6 +51,9 @@ struct Params {
   /// `time_limit_seconds`: the program's front ends share one deadline
   /// between the calls of a whole run. It must outlive the call.
   const runtime::Deadline* deadline = nullptr;
+  /// `best` and `exact`: threads the call may use, the caller's included.
+  /// The cover is the same whatever the number.
+  unsigned threads = 1;
 };
 
 /// One heuristic's run inside `all`, `best` or `exact`.

@@ -20,13 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The two arrays of a problem, or the one-cube cover of its all-X case.
-struct Expansion {
-  Block ondc;  // ON+DC array
-  Block on;    // ON array
-  std::optional<Cover> settled;
-};
-
 void check_shape(const Problem& problem) {
   if (problem.n > kMaxVariables) {
     throw Error(MessageId::too_many_variables);
@@ -42,27 +35,19 @@ void check_shape(const Problem& problem) {
   }
 }
 
-Expansion expand(const Problem& problem) {
-  check_shape(problem);
-  // The reader's own rules and limits apply: it reads the problem's text in place.
-  const std::string text = problem_file_text(problem);
-  ProblemReader reader(std::string_view(text), problem.name.empty() ? std::string("problem") : problem.name);
-  Expansion e;
-  Block a = readf(reader, Block(), 0);
-  if (a[3] == 0) {  // an all-X ON cube: the function is 1 everywhere
-    e.settled = Cover{problem.n, {Cube::universe(problem.n)}};
-    return e;
+// The cover an all-X cube settles: one cube of all X, none when the DC list
+// holds it and there is no ON minterm.
+std::optional<Cover> settled_cover(const Minterms& m) {
+  switch (m.all_x) {
+    case Minterms::AllX::in_on:
+      return Cover{m.n, {Cube::universe(m.n)}};
+    case Minterms::AllX::in_dc:
+      if (m.on.count() == 0) return Cover{m.n, {}};
+      return Cover{m.n, {Cube::universe(m.n)}};
+    case Minterms::AllX::none:
+      break;
   }
-  Block b = copy_counted_terms(a);
-  a = readf(reader, std::move(a), 1);
-  if (a[3] == 0) {  // an all-X DC cube: anything goes, one cube covers it all
-    e.settled = Cover{problem.n, {}};
-    if (b.count() != 0) e.settled->cubes.push_back(Cube::universe(problem.n));
-    return e;
-  }
-  e.ondc = std::move(a);
-  e.on = std::move(b);
-  return e;
+  return std::nullopt;
 }
 
 Cover cover_of(const Block& s) {
@@ -74,7 +59,7 @@ Cover cover_of(const Block& s) {
 // The eight heuristics on copies of the arrays, in menu order; each run's
 // cost and time is added to `runs`. Once `deadline` has passed no further
 // heuristic is started (the first always runs).
-std::vector<Cover> run_all_eight(const Expansion& e, std::vector<HeuristicRun>& runs,
+std::vector<Cover> run_all_eight(const Minterms& e, std::vector<HeuristicRun>& runs,
                                  const runtime::Deadline& deadline = {}) {
   std::vector<Cover> covers;
   for (const HeuristicEntry& entry : heuristic_table()) {
@@ -98,11 +83,12 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   const Clock::time_point clk1 = Clock::now();
   const runtime::Deadline deadline =
       params.deadline ? *params.deadline : runtime::Deadline::in_seconds(params.time_limit_seconds);
-  Expansion e = expand(problem);
+  check_shape(problem);
+  Minterms e = expand_minterms(problem);
   const Clock::time_point clk2 = Clock::now();
   result.stats.generation_seconds = seconds(clk2 - clk1);
-  if (e.settled) {
-    result.cover = std::move(*e.settled);
+  if (std::optional<Cover> settled = settled_cover(e)) {
+    result.cover = std::move(*settled);
     if (algorithm == Algorithm::all) result.algorithm = Algorithm::a;
     if (algorithm == Algorithm::best || algorithm == Algorithm::exact) {
       result.lower_bound = result.cover.cubes.size();
@@ -127,7 +113,8 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
       case Algorithm::exact: {
         // The eight covers, each improved; exact mode starts from the best of them.
         const std::vector<Cover> starts = run_all_eight(e, result.runs, deadline);
-        Result improved = improve::minimise_best(problem, starts, std::move(result.runs), deadline);
+        Result improved =
+            improve::minimise_best(problem, starts, std::move(result.runs), deadline, params.threads);
         if (algorithm == Algorithm::exact) {
           improved = improve::minimise_exact(problem, std::move(improved), deadline);
         }

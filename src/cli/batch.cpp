@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -12,7 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "io/pla_access.hpp"
 #include "io/result_file.hpp"
+#include "model/cube_set.hpp"
 
 namespace brevot::batch {
 
@@ -35,6 +38,19 @@ std::string Source::variable_name(unsigned v) const {
   return s += std::to_string(v);
 }
 
+namespace {
+
+// A stream buffer reading a string in place.
+class ViewBuffer : public std::streambuf {
+ public:
+  explicit ViewBuffer(const std::string& text) {
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+};
+
+}  // namespace
+
 Source read_source(const std::string& name, const std::string& text, const std::string& format) {
   Source source;
   source.name = name;
@@ -45,16 +61,19 @@ Source read_source(const std::string& name, const std::string& text, const std::
     pla = (first != std::string::npos && (text[first] == '.' || text[first] == '#')) ||
           text.find("\n.i ") != std::string::npos || text.find("\n.i\t") != std::string::npos;
   }
-  std::istringstream in(text);
   if (pla) {
     source.is_pla = true;
+    ViewBuffer buffer(text);
+    std::istream in(&buffer);
     source.pla = read_pla(in, name);
   } else {
+    std::istringstream in(text);
     Problem problem = read_problem_file(in, name);
     problem.name = name;
+    source.pla.name = name;
     source.pla.inputs = problem.n;
     source.pla.outputs = 1;
-    source.pla.functions.push_back(std::move(problem));
+    source.problem = std::move(problem);
   }
   for (unsigned k = 0; k < source.pla.outputs; ++k) source.selected.push_back(k);
   return source;
@@ -63,8 +82,9 @@ Source read_source(const std::string& name, const std::string& text, const std::
 namespace {
 
 void run_one(Outcome& o, const RunSettings& settings) {
-  const Problem& problem = o.source->pla.functions[o.output];
   try {
+    o.problem = o.source->function(o.output);
+    const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
     Result result = settings.minimiser(problem, settings.algorithm, settings.params);
     o.milliseconds =
@@ -84,22 +104,39 @@ void run_one(Outcome& o, const RunSettings& settings) {
   }
 }
 
+// About how many minterms output k's ON and DC rows hold.
+double function_size(const Source& s, unsigned k) {
+  double size = 0.0;
+  if (s.problem) {
+    for (const auto* list : {&s.problem->on, &s.problem->dc})
+      for (const Cube& c : *list)
+        size += static_cast<double>(std::uint64_t{1} << std::min(c.free_positions(), 40u));
+    return size;
+  }
+  for (const PlaCover* cover : {&s.pla.on, &s.pla.dc}) {
+    const model::CubeSet& set = cubes(*cover);
+    const model::Shape& shape = set.shape();
+    for (std::size_t i = 0; i < set.size(); ++i)
+      if (model::output(shape, set[i], k))
+        size +=
+            std::ldexp(1.0, static_cast<int>(std::min(shape.inputs - model::literals(shape, set[i]), 40u)));
+  }
+  return size;
+}
+
 }  // namespace
 
 std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings) {
   std::vector<Outcome> outcomes;
   for (const Source& s : sources)
-    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, 0.0});
+    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0});
 
   // The largest functions first, so that no thread is left with a long one at the end.
   std::vector<std::size_t> order(outcomes.size());
   std::vector<double> size(outcomes.size(), 0.0);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     order[i] = i;
-    const Problem& p = outcomes[i].source->pla.functions[outcomes[i].output];
-    for (const auto* list : {&p.on, &p.dc})
-      for (const Cube& c : *list)
-        size[i] += static_cast<double>(std::uint64_t{1} << std::min(c.free_positions(), 40u));
+    size[i] = function_size(*outcomes[i].source, outcomes[i].output);
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
@@ -213,7 +250,7 @@ void put_cubes(std::string& out, const std::vector<Cube>& cubes) {
 
 // The block the dialogue appends to its result file.
 std::string result_block(const Outcome& o) {
-  const Problem& p = o.source->pla.functions[o.output];
+  const Problem& p = o.problem;
   const Result& r = *o.result;
   std::string out = "ON ARRAY\n--------\n";
   put_cubes(out, p.on);
@@ -282,6 +319,7 @@ std::string format(const std::string& format, const std::vector<Source>& sources
         if (o.source != &s || !o.result) continue;
         list.push_back(o.result->cover);
         if (!s.pla.output_names.empty()) header.output_names.push_back(s.output_name(o.output));
+        if (!s.pla.phase.empty()) header.phase += s.pla.phase[o.output];
       }
       if (list.empty()) continue;
       header.outputs = static_cast<unsigned>(list.size());

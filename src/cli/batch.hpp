@@ -32,7 +32,10 @@ struct Options {
 struct Source {
   std::string name;
   bool is_pla = false;
+  /// The PLA; for a problem file only its header (one output).
   Pla pla;
+  /// A problem file's function, as read.
+  std::optional<Problem> problem;
   /// The outputs to run, in order.
   std::vector<unsigned> selected;
 
@@ -43,12 +46,15 @@ struct Source {
   std::string label(unsigned k) const;
   /// Variable `v`'s name: from `.ilb` (PLA input n - 1 - v), otherwise "x" followed by `v`.
   std::string variable_name(unsigned v) const;
+  /// Output `k` as a single-output problem.
+  Problem function(unsigned k) const { return problem ? *problem : pla.problem(k); }
 };
 
 /// One output's run.
 struct Outcome {
   const Source* source = nullptr;
   unsigned output = 0;
+  Problem problem;               ///< the output's function, as the heuristics see it
   std::optional<Result> result;  ///< empty when the run failed
   std::string error;             ///< why it failed
   std::optional<Verification> verification;

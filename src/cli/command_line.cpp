@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -102,7 +103,7 @@ std::vector<cli::MapFunction> map_functions(const std::vector<batch::Outcome>& o
   std::vector<cli::MapFunction> maps;
   for (const batch::Outcome& o : outcomes) {
     if (!o.result) continue;
-    const Problem& problem = o.source->pla.functions[o.output];
+    const Problem& problem = o.problem;
     std::vector<std::string> names;
     for (unsigned j = 0; j < problem.n; ++j) names.push_back(o.source->variable_name(problem.n - 1 - j));
     maps.push_back({o.source->label(o.output), problem, o.result->cover, std::move(names)});
@@ -200,6 +201,7 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     }
     try {
       batch::Source source = batch::read_source(name, text, opt.input_format);
+      for (const std::string& warning : source.pla.warnings) message("warning: " + warning);
       if (opt.output) {
         if (*opt.output >= source.pla.outputs) {
           message(name + ": --output " + std::to_string(*opt.output) + ", but it has " +
@@ -238,6 +240,9 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   settings.minimiser = minimiser;
   settings.algorithm = *parse_algorithm(opt.algorithm);
   settings.params.time_limit_seconds = opt.time_limit_seconds;
+  // The -j threads are shared: one per output, the rest inside each run
+  // (best and exact mode improve the eight covers side by side).
+  settings.params.threads = std::max(1u, opt.jobs / static_cast<unsigned>(std::max<std::size_t>(total, 1)));
   settings.params.deadline = &deadline;
   settings.verify = opt.verify;
   // The bound costs about as much as the eight heuristics: only where it is shown.

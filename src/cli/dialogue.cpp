@@ -189,23 +189,17 @@ Step run(Keyboard& kb) {
   const Clock::time_point clk1 = Clock::now();
   Clock::time_point clk2;
   Clock::time_point clk3;
-  ProblemReader reader(std::string_view(text), infile);
   Block s;
-  Block a = readf(reader, Block(), 0);
-  if (a[3] == 0) {  // the ON list holds a cube of all X: that cube is the cover
-    s = std::move(a);
-    clk2 = clk3 = Clock::now();
-  } else {
-    alloc_point(MessageId::alloc_copy_on);
-    Block b = in_alloc_region(MessageId::alloc_copy_on, [&] { return copy_counted_terms(a); });
-    a = readf(reader, std::move(a), 1);
-    std::string().swap(text);  // read: its memory goes back before the algorithm runs
-    if (a[3] == 0) {           // the DC list holds a cube of all X
-      s = std::move(a);
+  {
+    ProblemReader reader(std::string_view(text), infile);
+    Minterms m = read_minterms(reader);
+    std::string().swap(text);               // read: its memory goes back before the algorithm runs
+    if (m.all_x != Minterms::AllX::none) {  // a cube of all X: its one-cube cover is the result
+      s = std::move(m.cover);
       clk2 = clk3 = Clock::now();
     } else {
       clk2 = Clock::now();
-      s = heuristic_table()[static_cast<std::size_t>(choice - 1)].run(std::move(a), std::move(b));
+      s = heuristic_table()[static_cast<std::size_t>(choice - 1)].run(std::move(m.ondc), std::move(m.on));
       clk3 = Clock::now();
     }
   }

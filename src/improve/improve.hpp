@@ -15,17 +15,14 @@ namespace brevot::improve {
 /// with their `runs`) improved, the cheapest kept (menu order breaks ties);
 /// the runs' costs and times become those of the improved covers. Once
 /// `deadline` passes each cover stays as far as it was improved
-/// (`out_of_time` is then set).
+/// (`out_of_time` is then set). The covers are improved on up to `threads`
+/// threads.
 Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, std::vector<HeuristicRun> runs,
-                     const runtime::Deadline& deadline = {});
+                     const runtime::Deadline& deadline = {}, unsigned threads = 1);
 
 /// `Algorithm::exact` from best mode's result: a minimum cover, or when
 /// `deadline` passes, the best cover found with the best bound proved.
 Result minimise_exact(const Problem& problem, Result best, const runtime::Deadline& deadline);
-
-/// Improves each cover of `problem` (each must cover ON within ON + DC);
-/// the results come in the same order.
-std::vector<Cover> improve_covers(const Problem& problem, const std::vector<Cover>& starts);
 
 /// The proven lower bound behind `brevot::lower_bound`; weaker (but still
 /// proven) when `deadline` passes before it is complete.

@@ -1,285 +1,326 @@
-// \brief PLA files: the reader (types f, fd, fr and fdr; every output its own
-// single-output problem) and the writer of covers.
+// \brief Reading PLAs: the keywords, the rows as packed multi-output cubes, and
+// the ON, DC and OFF sets each `.type` and `.phase` give.
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "brevot/error.hpp"
 #include "brevot/io.hpp"
-#include "model/cube_list.hpp"
+#include "io/pla_access.hpp"
+#include "io/pla_lexer.hpp"
+#include "model/algebra.hpp"
 
 namespace brevot {
 
 namespace {
 
-// Far above any PLA in use; keeps a mistyped count from asking for all memory.
-constexpr unsigned long kMaxPositions = 100000;
-
-struct PlaReader {
-  const std::string& name;
-  std::size_t line = 0;
-
-  [[noreturn]] void fail(std::size_t at, const std::string& what) const {
-    const std::string message = name + ", line " + std::to_string(at) + ": " + what;
-    throw Error(Error::Kind::input, message, message + "\n");
-  }
-  [[noreturn]] void fail(const std::string& what) const { fail(line, what); }
-};
-
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() &&
-           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
-      ++i;
-    const std::size_t start = i;
-    while (i < text.size() &&
-           !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
-      ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
-  }
-  return out;
-}
-
-// A count after a keyword: one positive decimal number.
-unsigned long count_of(const PlaReader& r, const std::vector<std::string_view>& w, bool zero_allowed) {
-  const std::string keyword(w[0]);
-  if (w.size() != 2) r.fail(keyword + " needs one number");
-  unsigned long value = 0;
-  const auto [end, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), value);
-  if (ec != std::errc() || end != w[1].data() + w[1].size())
-    r.fail(keyword + " needs a number, not \"" + std::string(w[1]) + "\"");
-  if (value == 0 && !zero_allowed) r.fail(keyword + " must be at least 1");
-  if (value > kMaxPositions && keyword != ".p") r.fail(keyword + " " + std::string(w[1]) + " is too large");
-  return value;
-}
+using model::CubeSet;
+using model::Shape;
+using model::Word;
 
 struct Declared {
   unsigned long value = 0;
   std::size_t line = 0;
 };
 
-struct OutputSets {
-  CubeList on, dc, off;
-  explicit OutputSets(unsigned n) : on(n), dc(n), off(n) {}
+// The sets as the rows give them, with the line of each ON and OFF row for
+// the message about an overlap.
+struct Rows {
+  CubeSet f, d, r;
+  std::vector<std::size_t> f_lines, r_lines;
+  std::uint64_t count = 0;
 };
 
-std::vector<Cube> cubes_of(const CubeList& list) {
-  std::vector<Cube> out;
-  out.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.text(i));
+class Reader {
+ public:
+  Reader(std::streambuf& in, const std::string& name) : lex_(in, name) { pla_.name = name; }
+  Pla read();
+
+ private:
+  void keyword(const pla::Line& l);
+  void declare(std::optional<Declared>& slot, const pla::Line& l, unsigned long limit, const char* what);
+  void row(const pla::Line& l);
+  void names(std::vector<std::string>& names, std::size_t count, std::size_t line, const char* keyword,
+             const char* what, char prefix, bool reversed);
+  void build();
+  void warn(std::size_t line, const std::string& what) {
+    pla_.warnings.push_back(pla_.name + ", line " + std::to_string(line) + ": " + what);
+  }
+
+  pla::Lexer lex_;
+  Pla pla_;
+  std::optional<Declared> inputs_, outputs_, rows_declared_;
+  std::size_t ilb_line_ = 0, ob_line_ = 0, phase_line_ = 0;
+  bool ilb_ = false, ob_ = false;
+  std::optional<Rows> rows_;
+};
+
+bool is_row_text(std::string_view w) { return w.find_first_not_of("01234-~") == std::string_view::npos; }
+
+void Reader::declare(std::optional<Declared>& slot, const pla::Line& l, unsigned long limit,
+                     const char* what) {
+  const std::string& key = l.words[0];
+  if (l.words.size() != 2) lex_.fail(l.line, key + " needs one number");
+  const std::string& word = l.words[1];
+  unsigned long value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || end != word.data() + word.size())
+    lex_.fail(l.line, key + " needs a number, not \"" + pla::escaped(word) + "\"");
+  if (value == 0 && limit != 0) lex_.fail(l.line, key + " must be at least 1");
+  if (limit != 0 && value > limit)
+    lex_.fail(l.line, key + " " + word + " is more than the " + std::to_string(limit) + " " + what +
+                          " a PLA may have");
+  if (slot && slot->value != value)
+    lex_.fail(l.line, key + " " + std::to_string(value) + " disagrees with " + key + " " +
+                          std::to_string(slot->value) + " on line " + std::to_string(slot->line));
+  if (!slot) slot = Declared{value, l.line};
+}
+
+void Reader::keyword(const pla::Line& l) {
+  const std::string& key = l.words[0];
+  if (key == ".i" || key == ".o") {
+    const bool in = key == ".i";
+    declare(in ? inputs_ : outputs_, l, in ? kMaxPlaInputs : kMaxPlaOutputs, in ? "inputs" : "outputs");
+    if (inputs_ && outputs_ && !rows_) {
+      // The bounds are checked: every later row has this width.
+      lex_.set_row_width(static_cast<unsigned>(inputs_->value), static_cast<unsigned>(outputs_->value));
+      const Shape shape(static_cast<unsigned>(inputs_->value), static_cast<unsigned>(outputs_->value));
+      rows_ = Rows{CubeSet(shape), CubeSet(shape), CubeSet(shape), {}, {}, 0};
+    }
+  } else if (key == ".p") {
+    declare(rows_declared_, l, 0, "rows");
+  } else if (key == ".ilb" || key == ".ob") {
+    const bool in = key == ".ilb";
+    for (std::size_t i = 1; i < l.words.size(); ++i) {
+      for (const char c : l.words[i])
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+          lex_.fail(l.line, key + " name " + std::to_string(i) +
+                                " holds a control character: " + pla::escaped(l.words[i]));
+    }
+    (in ? pla_.input_names : pla_.output_names).assign(l.words.begin() + 1, l.words.end());
+    (in ? ilb_line_ : ob_line_) = l.line;
+    (in ? ilb_ : ob_) = true;
+  } else if (key == ".type") {
+    static const char* const types[] = {"f", "r", "fd", "fr", "dr", "fdr"};
+    bool known = false;
+    for (const char* t : types) known = known || (l.words.size() == 2 && l.words[1] == t);
+    if (!known) lex_.fail(l.line, ".type must be f, r, fd, fr, dr or fdr");
+    if (rows_ && rows_->count > 0) lex_.fail(l.line, ".type after the first row");
+    pla_.type = l.words[1];
+  } else if (key == ".phase") {
+    if (l.words.size() != 2 || !is_row_text(l.words[1]) ||
+        l.words[1].find_first_not_of("01") != std::string::npos)
+      lex_.fail(l.line, ".phase needs one 0 or 1 per output");
+    pla_.phase = l.words[1];
+    phase_line_ = l.line;
+  } else if (key == ".mv" || key == ".kiss" || key == ".symbolic" || key == ".symbolic-output" ||
+             key == ".label" || key == ".pair") {
+    lex_.fail(l.line, key + ": multiple-valued PLAs are not supported");
+  } else {
+    lex_.fail(l.line, "unsupported keyword " + pla::escaped(key));
+  }
+}
+
+void Reader::row(const pla::Line& l) {
+  Rows& rows = *rows_;
+  const Shape& s = rows.f.shape();
+  ++rows.count;
+  const bool has_f = pla_.type.find('f') != std::string::npos;
+  const bool has_d = pla_.type.find('d') != std::string::npos;
+  const bool has_r = pla_.type.find('r') != std::string::npos;
+  std::vector<Word> cube(s.words, 0);
+  bool empty = false;
+  for (unsigned j = 0; j < s.inputs; ++j) {
+    model::Value v = model::Value::none;
+    switch (l.row[j]) {
+      case '0':
+        v = model::Value::zero;
+        break;
+      case '1':
+      case '4':
+        v = model::Value::one;
+        break;
+      case '-':
+      case '2':
+        v = model::Value::free;
+        break;
+      case '~':
+      case '3':
+        empty = true;  // an input of no value: the row holds no minterm
+        break;
+      default:
+        lex_.fail(l.line, "input " + std::to_string(j + 1) + " is '" + pla::escaped(l.row.substr(j, 1)) +
+                              "', not 0, 1 or -");
+    }
+    model::set_input(cube.data(), j, v);
+  }
+  // One cube per set the row adds to, with the outputs of that set.
+  std::vector<Word> on = cube, dc = cube, off = cube;
+  bool any_on = false, any_dc = false, any_off = false;
+  for (unsigned k = 0; k < s.outputs; ++k) {
+    switch (l.row[s.inputs + k]) {
+      case '1':
+      case '4':
+        if (has_f) model::set_output(s, on.data(), k, any_on = true);
+        break;
+      case '-':
+      case '2':
+        if (has_d) model::set_output(s, dc.data(), k, any_dc = true);
+        break;
+      case '0':
+        if (has_r) model::set_output(s, off.data(), k, any_off = true);
+        break;
+      case '~':
+      case '3':
+        break;
+      default:
+        lex_.fail(l.line, "output " + std::to_string(k + 1) + " is '" +
+                              pla::escaped(l.row.substr(s.inputs + k, 1)) + "', not 0, 1, - or ~");
+    }
+  }
+  if (empty) return;
+  if (any_on) {
+    rows.f.add(on.data());
+    rows.f_lines.push_back(l.line);
+  }
+  if (any_dc) rows.d.add(dc.data());
+  if (any_off) {
+    rows.r.add(off.data());
+    rows.r_lines.push_back(l.line);
+  }
+}
+
+// `names` made one per item: a wrong count is a warning, missing names are
+// filled in as the command line names them.
+void Reader::names(std::vector<std::string>& list, std::size_t count, std::size_t line, const char* keyword,
+                   const char* what, char prefix, bool reversed) {
+  if (list.size() != count)
+    warn(line, std::string(keyword) + " names " + std::to_string(list.size()) + " " + what + ", " +
+                   (keyword[1] == 'i' ? ".i" : ".o") + " says " + std::to_string(count));
+  if (list.size() > count) list.resize(count);
+  while (list.size() < count)
+    list.push_back(prefix + std::to_string(reversed ? count - 1 - list.size() : list.size()));
+}
+
+// Keeps the outputs of `f` where `mask` is set; cubes left with none are dropped.
+CubeSet restrict_outputs(const CubeSet& f, const std::vector<Word>& mask) {
+  const Shape& s = f.shape();
+  CubeSet out(s);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    bool any = false;
+    for (unsigned w = s.input_words; w < s.words; ++w) any = any || (f[i][w] & mask[w]) != 0;
+    if (!any) continue;
+    Word* c = out.add();
+    for (unsigned w = 0; w < s.words; ++w) c[w] = w < s.input_words ? f[i][w] : f[i][w] & mask[w];
+  }
   return out;
+}
+
+CubeSet united(const CubeSet& a, const CubeSet& b) {
+  CubeSet out = a;
+  out.append(b);
+  return out;
+}
+
+void Reader::build() {
+  Rows& rows = *rows_;
+  const Shape s = rows.f.shape();
+  const bool has_f = pla_.type.find('f') != std::string::npos;
+  const bool has_r = pla_.type.find('r') != std::string::npos;
+  CubeSet on = std::move(rows.f), dc = std::move(rows.d), off = std::move(rows.r);
+  if (has_r && has_f) {
+    // ON and OFF must not share a minterm.
+    for (std::size_t i = 0; i < on.size(); ++i) {
+      for (std::size_t j = 0; j < off.size(); ++j) {
+        if (!model::intersects(s, on[i], off[j])) continue;
+        unsigned k = 0;
+        while (!(model::output(s, on[i], k) && model::output(s, off[j], k))) ++k;
+        lex_.fail(rows.f_lines[i], "output " + std::to_string(k + 1) +
+                                       " of this row is ON where the row on line " +
+                                       std::to_string(rows.r_lines[j]) + " makes it OFF");
+      }
+    }
+  }
+  if (has_r) {
+    if (!has_f) {
+      on = model::complement(united(dc, off));  // types r and dr: ON is what neither OFF nor DC holds
+    } else {
+      dc.append(model::complement(united(united(on, dc), off)));  // the rest is a don't care
+    }
+  }
+  if (pla_.phase.find('0') != std::string::npos) {
+    // Phase 0: the output's complement is minimised, so its ON and OFF sets trade places.
+    if (!has_r) off = model::complement(united(on, dc));
+    std::vector<Word> keep(s.words, 0), flip(s.words, 0);
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      std::vector<Word>& mask = pla_.phase[k] == '0' ? flip : keep;
+      mask[s.input_words + k / 64] |= Word{1} << (k % 64);
+    }
+    CubeSet new_on = united(restrict_outputs(on, keep), restrict_outputs(off, flip));
+    // Where ON and DC overlap, the minterm stays a don't care.
+    CubeSet new_off = united(restrict_outputs(off, keep), model::sharp(restrict_outputs(on, flip), dc));
+    on = std::move(new_on);
+    off = std::move(new_off);
+  }
+  pla_.on = pla_cover(std::move(on));
+  pla_.dc = pla_cover(std::move(dc));
+  pla_.off = pla_cover(std::move(off));
+}
+
+Pla Reader::read() {
+  pla::Line l;
+  while (lex_.next(l)) {
+    if (l.kind == pla::Line::Kind::keyword) {
+      if (l.words[0] == ".e" || l.words[0] == ".end") break;
+      keyword(l);
+    } else if (l.kind == pla::Line::Kind::row) {
+      row(l);
+    } else if (!inputs_ && !outputs_ && l.words.size() == 1 &&
+               l.words[0].find_first_not_of("01-~") != std::string::npos) {
+      // Some older PLAs open with a title: one word before everything else that is no plain row.
+    } else {
+      lex_.fail(l.line, !inputs_ ? "a row before .i" : "a row before .o");
+    }
+  }
+  const std::size_t end = lex_.line();
+  if (!inputs_) lex_.fail(end, ".i is missing");
+  if (!outputs_) lex_.fail(end, ".o is missing");
+  pla_.inputs = static_cast<unsigned>(inputs_->value);
+  pla_.outputs = static_cast<unsigned>(outputs_->value);
+  if (!pla_.phase.empty() && pla_.phase.size() != pla_.outputs)
+    lex_.fail(phase_line_, ".phase has " + std::to_string(pla_.phase.size()) + " characters, .o says " +
+                               std::to_string(pla_.outputs));
+  if (ilb_) names(pla_.input_names, pla_.inputs, ilb_line_, ".ilb", "inputs", 'x', true);
+  if (ob_) names(pla_.output_names, pla_.outputs, ob_line_, ".ob", "outputs", 'f', false);
+  if (rows_declared_ && rows_declared_->value != rows_->count)
+    warn(rows_declared_->line, ".p says " + std::to_string(rows_declared_->value) + " rows, the PLA has " +
+                                   std::to_string(rows_->count));
+  build();
+  return std::move(pla_);
 }
 
 }  // namespace
 
 Pla read_pla(std::istream& in, const std::string& name) {
-  PlaReader r{name};
-  std::optional<Declared> inputs, outputs, rows_declared;
-  std::size_t ilb_line = 0, ob_line = 0;
-  Pla pla;
-  std::vector<OutputSets> sets;
-  std::uint64_t rows = 0;
-
-  auto declare = [&](std::optional<Declared>& slot, const std::vector<std::string_view>& w, bool zero) {
-    const unsigned long value = count_of(r, w, zero);
-    if (slot && slot->value != value)
-      r.fail(std::string(w[0]) + " " + std::to_string(value) + " disagrees with " + std::string(w[0]) + " " +
-             std::to_string(slot->value) + " on line " + std::to_string(slot->line));
-    if (!slot) slot = Declared{value, r.line};
-  };
-
-  std::string text;
-  while (std::getline(in, text)) {
-    ++r.line;
-    std::string_view line(text);
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    // '|' may part the input part from the output part.
-    std::string spaced(line);
-    for (char& c : spaced)
-      if (c == '|') c = ' ';
-    const std::vector<std::string_view> w = words(spaced);
-    if (w.empty()) continue;
-    const std::string_view key = w[0];
-    // Some older PLAs open with a title: one word before everything else
-    // that cannot be a row.
-    if (!inputs && !outputs && w.size() == 1 && key[0] != '.' &&
-        key.find_first_not_of("01-~") != std::string_view::npos) {
-      continue;
-    }
-    if (key[0] == '.') {
-      if (key == ".i") {
-        if (inputs == std::nullopt && !sets.empty()) r.fail(".i after the first row");
-        declare(inputs, w, false);
-      } else if (key == ".o") {
-        if (outputs == std::nullopt && !sets.empty()) r.fail(".o after the first row");
-        declare(outputs, w, false);
-      } else if (key == ".p") {
-        declare(rows_declared, w, true);
-      } else if (key == ".e" || key == ".end") {
-        break;
-      } else if (key == ".ilb") {
-        pla.input_names.assign(w.begin() + 1, w.end());
-        ilb_line = r.line;
-      } else if (key == ".ob") {
-        pla.output_names.assign(w.begin() + 1, w.end());
-        ob_line = r.line;
-      } else if (key == ".type") {
-        if (w.size() != 2 || (w[1] != "f" && w[1] != "fd" && w[1] != "fr" && w[1] != "fdr"))
-          r.fail(".type must be f, fd, fr or fdr");
-        if (!sets.empty()) r.fail(".type after the first row");
-        pla.type = std::string(w[1]);
-      } else if (key == ".mv" || key == ".kiss" || key == ".symbolic" || key == ".symbolic-output" ||
-                 key == ".label") {
-        r.fail(std::string(key) + ": multiple-valued and symbolic PLAs are not supported");
-      } else {
-        r.fail("unsupported keyword " + std::string(key));
-      }
-      continue;
-    }
-
-    // A row: the input part, then the output part.
-    if (!inputs) r.fail("a row before .i");
-    if (!outputs) r.fail("a row before .o");
-    const unsigned n = static_cast<unsigned>(inputs->value);
-    const unsigned m = static_cast<unsigned>(outputs->value);
-    if (sets.empty()) sets.assign(m, OutputSets(n));
-    std::string cube, values;
-    if (w.size() == 2) {
-      if (w[0].size() != n)
-        r.fail("the input part has " + std::to_string(w[0].size()) + " characters, .i says " +
-               std::to_string(n));
-      if (w[1].size() != m)
-        r.fail("the output part has " + std::to_string(w[1].size()) + " characters, .o says " +
-               std::to_string(m));
-      cube = w[0];
-      values = w[1];
-    } else {
-      std::string joined;
-      for (const std::string_view part : w) joined += part;
-      if (joined.size() != std::size_t{n} + m)
-        r.fail("the row has " + std::to_string(joined.size()) + " characters, .i and .o say " +
-               std::to_string(std::size_t{n} + m));
-      cube = joined.substr(0, n);
-      values = joined.substr(n);
-    }
-    for (std::size_t p = 0; p < cube.size(); ++p) {
-      if (cube[p] != '0' && cube[p] != '1' && cube[p] != '-')
-        r.fail("input " + std::to_string(p + 1) + " is '" + std::string(1, cube[p]) + "', not 0, 1 or -");
-    }
-    const bool has_on = pla.type.find('f') != std::string::npos;
-    const bool has_dc = pla.type.find('d') != std::string::npos;
-    const bool has_off = pla.type.find('r') != std::string::npos;
-    for (unsigned k = 0; k < m; ++k) {
-      switch (values[k]) {
-        case '1':
-          if (has_on) sets[k].on.push(cube);
-          break;
-        case '-':
-          if (has_dc) sets[k].dc.push(cube);
-          break;
-        case '0':
-          if (has_off) sets[k].off.push(cube);
-          break;
-        case '~':
-          break;
-        default:
-          r.fail("output " + std::to_string(k + 1) + " is '" + std::string(1, values[k]) +
-                 "', not 0, 1, - or ~");
-      }
-    }
-    ++rows;
-  }
-
-  const std::size_t end_line = r.line;
-  if (!inputs) r.fail(end_line, ".i is missing");
-  if (!outputs) r.fail(end_line, ".o is missing");
-  pla.inputs = static_cast<unsigned>(inputs->value);
-  pla.outputs = static_cast<unsigned>(outputs->value);
-  if (!pla.input_names.empty() && pla.input_names.size() != pla.inputs)
-    r.fail(ilb_line, ".ilb names " + std::to_string(pla.input_names.size()) + " inputs, .i says " +
-                         std::to_string(pla.inputs));
-  if (!pla.output_names.empty() && pla.output_names.size() != pla.outputs)
-    r.fail(ob_line, ".ob names " + std::to_string(pla.output_names.size()) + " outputs, .o says " +
-                        std::to_string(pla.outputs));
-  if (rows_declared && rows_declared->value != rows)
-    r.fail(rows_declared->line,
-           ".p says " + std::to_string(rows_declared->value) + " rows, the PLA has " + std::to_string(rows));
-  if (sets.empty()) sets.assign(pla.outputs, OutputSets(pla.inputs));
-
-  const bool has_off = pla.type.find('r') != std::string::npos;
-  pla.functions.reserve(pla.outputs);
-  for (unsigned k = 0; k < pla.outputs; ++k) {
-    OutputSets& s = sets[k];
-    // A minterm both ON and DC is a don't care; without an OFF set, DC is
-    // what the OFF list and ON leave, whatever the DC list says.
-    // Past the limits the output is refused when minimised; the work stops
-    // early then (see io.hpp).
-    const bool within = pla.inputs <= kMaxVariables;
-    CubeList on = s.dc.empty() || !within ? std::move(s.on) : sharp(s.on, s.dc, kMaxMinterms);
-    CubeList dc = std::move(s.dc);
-    if (has_off && within) {
-      CubeList specified = on;
-      specified.append(dc);
-      specified.append(s.off);
-      dc.append(complement(specified, kMaxMinterms));
-    }
-    Problem problem;
-    problem.n = pla.inputs;
-    problem.on = cubes_of(on);
-    problem.dc = cubes_of(dc);
-    problem.name = pla.outputs == 1 ? name : name + " output " + std::to_string(k);
-    pla.functions.push_back(std::move(problem));
-  }
-  return pla;
+  if (!in.rdbuf()) throw Error(Error::Kind::file, name + ": nothing to read", name + ": nothing to read\n");
+  Reader reader(*in.rdbuf(), name);
+  return reader.read();
 }
 
-void write_pla(std::ostream& out, const Pla& header, const std::vector<Cover>& covers) {
-  if (covers.size() != header.outputs)
-    throw Error(Error::Kind::usage, "write_pla: one cover per output is needed",
-                "write_pla: one cover per output is needed\n");
-  // Rows in order of first appearance; a repeated input part gets one more 1.
-  std::vector<std::string> inputs;
-  std::vector<std::string> values;
-  std::unordered_map<std::string, std::size_t> row_of;
-  for (std::size_t k = 0; k < covers.size(); ++k) {
-    for (const Cube& cube : covers[k].cubes) {
-      if (cube.width() != header.inputs)
-        throw Error(Error::Kind::usage, "write_pla: a cube's width differs from .i",
-                    "write_pla: a cube's width differs from .i\n");
-      std::string part = cube.text();
-      for (char& c : part)
-        if (c == 'X') c = '-';
-      const auto [it, fresh] = row_of.emplace(part, inputs.size());
-      if (fresh) {
-        inputs.push_back(std::move(part));
-        values.emplace_back(header.outputs, '0');
-      }
-      values[it->second][k] = '1';
-    }
+Pla read_pla(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const int error = !in ? errno : std::filesystem::is_directory(path) ? EISDIR : 0;
+  if (error != 0) {
+    throw Error(MessageId::pla_unopened, {path, std::strerror(error)});
   }
-  std::ostringstream text;
-  text << ".i " << header.inputs << "\n.o " << header.outputs << "\n";
-  if (!header.input_names.empty()) {
-    text << ".ilb";
-    for (const std::string& s : header.input_names) text << ' ' << s;
-    text << "\n";
-  }
-  if (!header.output_names.empty()) {
-    text << ".ob";
-    for (const std::string& s : header.output_names) text << ' ' << s;
-    text << "\n";
-  }
-  text << ".type f\n.p " << inputs.size() << "\n";
-  for (std::size_t i = 0; i < inputs.size(); ++i) text << inputs[i] << ' ' << values[i] << "\n";
-  text << ".e\n";
-  out << text.str();
+  return read_pla(in, path);
 }
 
 }  // namespace brevot

@@ -14,15 +14,13 @@ namespace {
 Problem read_problem(ProblemReader& reader, const std::string& name) {
   std::vector<std::string> on;
   std::vector<std::string> dc;
-  reader.cubes = &on;
-  Block a = readf(reader, Block(), 0);
+  reader.cubes[0] = &on;
+  reader.cubes[1] = &dc;
+  // Read as the dialogue reads it: its limits and messages are the same.
+  const Minterms minterms = read_minterms(reader);
   Problem problem;
-  problem.n = a.n();
+  problem.n = minterms.n;
   problem.name = name;
-  if (a[3] != 0) {  // no all-X cube in the ON list: the DC list follows
-    reader.cubes = &dc;
-    a = readf(reader, std::move(a), 1);
-  }
   problem.on.reserve(on.size());
   for (const std::string& cube : on) problem.on.emplace_back(cube);
   problem.dc.reserve(dc.size());

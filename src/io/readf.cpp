@@ -153,20 +153,16 @@ class CubeMemo {
   TrackedBuffer<Entry> entries_;
 };
 
-// One pass over a cube list, with terms held in W words.
+// One pass over a cube list, with terms held in W words: the cubes, given
+// as bit masks of their 1 and X positions, expanded into the minterm array.
 template <int W>
 class Pass {
  public:
-  Pass(ProblemReader& fp, Block& a, int ondc, unsigned n, std::uint32_t mlast)
-      : fp_(fp), a_(a), ondc_(ondc), n_(n), nspm_(nspm_for(n)), mlast_(mlast), m_(mlast) {}
+  Pass(Block& a, int ondc, unsigned n, std::uint32_t mlast)
+      : a_(a), ondc_(ondc), n_(n), nspm_(nspm_for(n)), mlast_(mlast), m_(mlast) {}
 
-  // Returns true when the list held a cube of all X positions; `a_` is then
-  // the one-cube array.
-  bool run() {
-    alloc_point(MessageId::alloc_readf_count);
-    const std::uint32_t cu = read_count(fp_, ondc_);
-    if (cu == 0) return finish();
-
+  /// Before the first of `cu` > 0 cubes.
+  void begin() {
     alloc_point(MessageId::alloc_readf_cube);
     alloc_point(MessageId::alloc_readf_x_list);
     alloc_point(MessageId::alloc_readf_cube_chars);
@@ -176,92 +172,66 @@ class Pass {
       const Word<W> t = Word<W>::load(a_.term(i), nspm_);
       present_.insert(t, key_of(t));
     }
-    std::vector<unsigned> px;
-    px.reserve(n_);
-    std::string_view line;
-    for (std::uint32_t k = 1; k <= cu; ++k) {
-      if (!fp_.next_line(line)) {
-        malformed(fp_, "the file ends before cube " + std::to_string(k) + " of the " + list_name(ondc_) +
-                           " list (" + std::to_string(cu) + " cubes announced)");
+    px_.reserve(n_);
+  }
+
+  /// Adds the minterms of one cube; true when it has X in every position
+  /// (the pass ends: `a_` is then the one-cube array).
+  bool add_cube(const Word<W>& base, const Word<W>& xmask) {
+    px_.clear();
+    for (int i = 0; i < W; ++i) {
+      for (std::uint64_t m = xmask.w[i]; m != 0; m &= m - 1) {
+        px_.push_back(static_cast<unsigned>(i * 64 + std::countr_zero(m)));
       }
-      if (line.size() < n_) {
-        malformed(fp_, "the cube has " + std::to_string(line.size()) + " characters, " + std::to_string(n_) +
-                           " expected");
-      }
-      if (line.size() > n_ + kTrailing) {
-        malformed(fp_, "more than " + std::to_string(kTrailing) + " characters follow the cube");
-      }
-      // Character 1 of the line is variable n - 1, character n is variable 0.
-      // Without a branch per character: the 1 and X positions as bit masks.
-      Word<W> base;
-      Word<W> xmask;
-      bool bad = false;
-      for (unsigned v = 0; v < n_; ++v) {
-        const auto ch = static_cast<unsigned char>(line[n_ - 1 - v]);
-        const bool one = ch == '1';
-        const bool x = (ch | 0x20u) == 'x';
-        bad |= !(one || x || ch == '0');
-        base.w[v >> 6] |= std::uint64_t{one} << (v & 63);
-        xmask.w[v >> 6] |= std::uint64_t{x} << (v & 63);
-      }
-      if (bad) {
-        for (unsigned v = 0; v < n_; ++v) {
-          const char ch = line[n_ - 1 - v];
-          if (ch != '0' && ch != '1' && ch != 'X' && ch != 'x') {
-            malformed(fp_, "character " + std::to_string(n_ - v) + " of the cube is not 0, 1, X or x");
-          }
-        }
-      }
-      px.clear();
-      for (int i = 0; i < W; ++i) {
-        for (std::uint64_t m = xmask.w[i]; m != 0; m &= m - 1) {
-          px.push_back(static_cast<unsigned>(i * 64 + std::countr_zero(m)));
-        }
-      }
-      if (fp_.cubes != nullptr) fp_.cubes->emplace_back(line.substr(0, n_));
-      if (px.size() == n_) {
-        make_all_x();
-        return true;
-      }
-      if (overflow_) continue;  // the limit message follows the list
-      if (px.empty()) {
-        if (add(base, key_of(base))) alloc_point(MessageId::alloc_readf_grow_single);
-        continue;
-      }
-      if (px.size() >= 16) {  // 65536 or more distinct minterms in one cube
-        overflow_ = true;
-        continue;
-      }
-      const bool remembered = px.size() >= CubeMemo<W>::min_x;
-      if (remembered) {
-        if (memo_.contains(base, xmask)) {  // every minterm is present already
-          alloc_point(MessageId::alloc_readf_hold);
-          continue;
-        }
-      }
-      std::uint64_t key = key_of(base);
-      bool added = add(base, key);
-      if (added) alloc_point(MessageId::alloc_readf_grow_base);
-      alloc_point(MessageId::alloc_readf_hold);
-      // The minterms in increasing order of their X bits, each from the one
-      // before by flipping the bits its count changes.
-      const std::uint32_t terms = std::uint32_t{1} << px.size();
-      Word<W> hold = base;
-      const bool hashed = present_.hashed();
-      for (std::uint32_t t = 1; t < terms && !overflow_; ++t) {
-        for (std::uint32_t bits = t ^ (t - 1); bits != 0; bits &= bits - 1) {
-          const unsigned v = px[static_cast<unsigned>(std::countr_zero(bits))];
-          hold.flip(v);
-          if (hashed) key ^= Word<W>::flip_key(v);
-        }
-        if (add(hold, key)) {
-          added = true;
-          alloc_point(MessageId::alloc_readf_grow_expanded);
-        }
-      }
-      if (remembered && !added && !overflow_) memo_.insert(base, xmask);
     }
-    return finish();
+    if (px_.size() == n_) {
+      make_all_x();
+      return true;
+    }
+    if (overflow_) return false;  // the limit message follows the list
+    if (px_.empty()) {
+      if (add(base, key_of(base))) alloc_point(MessageId::alloc_readf_grow_single);
+      return false;
+    }
+    if (px_.size() >= 16) {  // 65536 or more distinct minterms in one cube
+      overflow_ = true;
+      return false;
+    }
+    const bool remembered = px_.size() >= CubeMemo<W>::min_x;
+    if (remembered) {
+      if (memo_.contains(base, xmask)) {  // every minterm is present already
+        alloc_point(MessageId::alloc_readf_hold);
+        return false;
+      }
+    }
+    std::uint64_t key = key_of(base);
+    bool added = add(base, key);
+    if (added) alloc_point(MessageId::alloc_readf_grow_base);
+    alloc_point(MessageId::alloc_readf_hold);
+    // The minterms in increasing order of their X bits, each from the one
+    // before by flipping the bits its count changes.
+    const std::uint32_t terms = std::uint32_t{1} << px_.size();
+    Word<W> hold = base;
+    const bool hashed = present_.hashed();
+    for (std::uint32_t t = 1; t < terms && !overflow_; ++t) {
+      for (std::uint32_t bits = t ^ (t - 1); bits != 0; bits &= bits - 1) {
+        const unsigned v = px_[static_cast<unsigned>(std::countr_zero(bits))];
+        hold.flip(v);
+        if (hashed) key ^= Word<W>::flip_key(v);
+      }
+      if (add(hold, key)) {
+        added = true;
+        alloc_point(MessageId::alloc_readf_grow_expanded);
+      }
+    }
+    if (remembered && !added && !overflow_) memo_.insert(base, xmask);
+    return false;
+  }
+
+  /// After the last cube: raises the limit message or sets the count.
+  void finish() {
+    if (overflow_) throw Error(MessageId::too_many_minterms);
+    a_.set_count(static_cast<std::uint16_t>(m_));
   }
 
  private:
@@ -281,12 +251,6 @@ class Pass {
     return true;
   }
 
-  bool finish() {
-    if (overflow_) throw Error(MessageId::too_many_minterms);
-    a_.set_count(static_cast<std::uint16_t>(m_));
-    return false;
-  }
-
   void make_all_x() {
     const char mark = (ondc_ == 1 && mlast_ == 0) ? '-' : 'X';
     Block s(4 + n_);
@@ -297,7 +261,6 @@ class Pass {
     a_ = std::move(s);
   }
 
-  ProblemReader& fp_;
   Block& a_;
   int ondc_;
   unsigned n_;
@@ -305,9 +268,103 @@ class Pass {
   std::uint32_t mlast_;
   std::uint32_t m_;
   bool overflow_ = false;
+  std::vector<unsigned> px_;
   Presence<W> present_;
   CubeMemo<W> memo_;
 };
+
+// Reads the count line and the cube lines of one list of `fp` into `pass`;
+// true when a cube of all X ended it.
+template <int W>
+bool read_list(ProblemReader& fp, Pass<W>& pass, int ondc, unsigned n) {
+  alloc_point(MessageId::alloc_readf_count);
+  const std::uint32_t cu = read_count(fp, ondc);
+  if (cu == 0) {
+    pass.finish();
+    return false;
+  }
+  pass.begin();
+  std::string_view line;
+  for (std::uint32_t k = 1; k <= cu; ++k) {
+    if (!fp.next_line(line)) {
+      malformed(fp, "the file ends before cube " + std::to_string(k) + " of the " + list_name(ondc) +
+                        " list (" + std::to_string(cu) + " cubes announced)");
+    }
+    if (line.size() < n) {
+      malformed(fp, "the cube has " + std::to_string(line.size()) + " characters, " + std::to_string(n) +
+                        " expected");
+    }
+    if (line.size() > n + kTrailing) {
+      malformed(fp, "more than " + std::to_string(kTrailing) + " characters follow the cube");
+    }
+    // Character 1 of the line is variable n - 1, character n is variable 0.
+    // Without a branch per character: the 1 and X positions as bit masks.
+    Word<W> base;
+    Word<W> xmask;
+    bool bad = false;
+    for (unsigned v = 0; v < n; ++v) {
+      const auto ch = static_cast<unsigned char>(line[n - 1 - v]);
+      const bool one = ch == '1';
+      const bool x = (ch | 0x20u) == 'x';
+      bad |= !(one || x || ch == '0');
+      base.w[v >> 6] |= std::uint64_t{one} << (v & 63);
+      xmask.w[v >> 6] |= std::uint64_t{x} << (v & 63);
+    }
+    if (bad) {
+      for (unsigned v = 0; v < n; ++v) {
+        const char ch = line[n - 1 - v];
+        if (ch != '0' && ch != '1' && ch != 'X' && ch != 'x') {
+          malformed(fp, "character " + std::to_string(n - v) + " of the cube is not 0, 1, X or x");
+        }
+      }
+    }
+    if (fp.cubes[ondc] != nullptr) fp.cubes[ondc]->emplace_back(line.substr(0, n));
+    if (pass.add_cube(base, xmask)) return true;
+  }
+  pass.finish();
+  return false;
+}
+
+// The same for a list of cube values (checked in shape by the caller). A
+// list longer than a count line can announce fails as the problem file
+// holding it would.
+template <int W>
+bool expand_list(const std::vector<Cube>& cubes, Pass<W>& pass, int ondc, unsigned n, const std::string& name,
+                 std::uint64_t count_line) {
+  alloc_point(MessageId::alloc_readf_count);
+  if (cubes.size() > kMaxTerms) {
+    throw Error(MessageId::malformed_problem,
+                {name, std::to_string(count_line),
+                 std::string("the ") + list_name(ondc) + " count is larger than 65535"});
+  }
+  if (cubes.empty()) {
+    pass.finish();
+    return false;
+  }
+  pass.begin();
+  for (const Cube& cube : cubes) {
+    Word<W> base;
+    Word<W> xmask;
+    for (unsigned v = 0; v < n; ++v) {
+      const char ch = cube.at(v);
+      base.w[v >> 6] |= std::uint64_t{ch == '1'} << (v & 63);
+      xmask.w[v >> 6] |= std::uint64_t{ch == 'X'} << (v & 63);
+    }
+    if (pass.add_cube(base, xmask)) return true;
+  }
+  pass.finish();
+  return false;
+}
+
+// A new, empty minterm array of n variables.
+Block new_array(unsigned n) {
+  alloc_point(MessageId::alloc_readf_array);
+  Block a(4);
+  a.set_n(static_cast<std::uint8_t>(n));
+  a.set_count(0);
+  a.set_nspm(nspm_for(n));
+  return a;
+}
 
 }  // namespace
 
@@ -335,7 +392,11 @@ bool ProblemReader::next_line(std::string& text) {
   return true;
 }
 
-Block readf(ProblemReader& fp, Block a, int ondc) {
+namespace {
+
+// One list of `fp` into `a` (a new array for the ON list); true when a cube
+// of all X ended it.
+bool read_pass(ProblemReader& fp, Block& a, int ondc) {
   unsigned n = 0;
   std::uint32_t mlast = 0;
   if (ondc == 0) {
@@ -356,19 +417,78 @@ Block readf(ProblemReader& fp, Block a, int ondc) {
       n = static_cast<unsigned>(v.value);
       break;
     }
-    alloc_point(MessageId::alloc_readf_array);
-    a = Block(4);
-    a.set_n(static_cast<std::uint8_t>(n));
-    a.set_count(0);
-    a.set_nspm(nspm_for(n));
+    a = new_array(n);
   } else {
     n = a.n();
     mlast = a.count();
   }
-  const bool all_x =
-      nspm_for(n) <= 8 ? Pass<1>(fp, a, ondc, n, mlast).run() : Pass<4>(fp, a, ondc, n, mlast).run();
-  (void)all_x;
+  if (nspm_for(n) <= 8) {
+    Pass<1> pass(a, ondc, n, mlast);
+    return read_list(fp, pass, ondc, n);
+  }
+  Pass<4> pass(a, ondc, n, mlast);
+  return read_list(fp, pass, ondc, n);
+}
+
+// One list of `problem` as `read_pass` reads it from the problem's file.
+bool expand_pass(const Problem& problem, Block& a, int ondc) {
+  const unsigned n = problem.n;
+  std::uint32_t mlast = 0;
+  if (ondc == 0) {
+    alloc_point(MessageId::alloc_readf_variables);
+    if (n > 255) throw Error(MessageId::too_many_variables);
+    a = new_array(n);
+  } else {
+    mlast = a.count();
+  }
+  const std::vector<Cube>& cubes = ondc == 0 ? problem.on : problem.dc;
+  const std::string name = problem.name.empty() ? std::string("problem") : problem.name;
+  // The line of the count in the problem's file: after the number of variables (and the ON list).
+  const std::uint64_t count_line = ondc == 0 ? 2 : 3 + problem.on.size();
+  if (nspm_for(n) <= 8) {
+    Pass<1> pass(a, ondc, n, mlast);
+    return expand_list(cubes, pass, ondc, n, name, count_line);
+  }
+  Pass<4> pass(a, ondc, n, mlast);
+  return expand_list(cubes, pass, ondc, n, name, count_line);
+}
+
+// Both lists: the ON pass, a copy of its array as the ON array, the DC pass.
+template <class ReadPass>
+Minterms both_lists(ReadPass&& read) {
+  Minterms m;
+  Block a;
+  const bool on_all_x = read(a, 0);
+  m.n = a.n();
+  if (on_all_x) {
+    m.all_x = Minterms::AllX::in_on;
+    m.cover = std::move(a);
+    return m;
+  }
+  alloc_point(MessageId::alloc_copy_on);
+  m.on = in_alloc_region(MessageId::alloc_copy_on, [&] { return copy_counted_terms(a); });
+  if (read(a, 1)) {
+    m.all_x = Minterms::AllX::in_dc;
+    m.cover = std::move(a);
+    return m;
+  }
+  m.ondc = std::move(a);
+  return m;
+}
+
+}  // namespace
+
+Block readf(ProblemReader& fp, Block a, int ondc) {
+  read_pass(fp, a, ondc);
   return a;
+}
+
+Minterms read_minterms(ProblemReader& fp) {
+  return both_lists([&](Block& a, int ondc) { return read_pass(fp, a, ondc); });
+}
+
+Minterms expand_minterms(const Problem& problem) {
+  return both_lists([&](Block& a, int ondc) { return expand_pass(problem, a, ondc); });
 }
 
 }  // namespace brevot

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "brevot/problem.hpp"
 #include "io/problem_text.hpp"
 #include "model/block.hpp"
 
@@ -32,9 +33,9 @@ class ProblemReader {
 
   std::string name;
   std::uint64_t line = 0;
-  /// When set, the cube of every cube line read (its first n characters) is
-  /// appended here, in file order.
-  std::vector<std::string>* cubes = nullptr;
+  /// When set, the cube of every cube line of the ON list (index 0) and the
+  /// DC list (index 1), its first n characters, is appended here in file order.
+  std::vector<std::string>* cubes[2] = {nullptr, nullptr};
 
  private:
   std::string owned_;
@@ -50,5 +51,30 @@ class ProblemReader {
 /// "-" in a DC pass whose ON list gave no minterm. Limits and malformed
 /// files raise an `Error` with the dialogue's lines.
 Block readf(ProblemReader& fp, Block a, int ondc);
+
+/// A problem's two lists as minterm arrays, or the outcome of a cube of all
+/// X positions, which settles the cover without an algorithm.
+struct Minterms {
+  enum class AllX {
+    none,   ///< no cube of all X: `ondc` and `on` hold the minterms
+    in_on,  ///< the ON list holds one: the function is 1 everywhere
+    in_dc,  ///< the DC list holds one: anything goes (`on` holds the ON minterms)
+  };
+  AllX all_x = AllX::none;
+  unsigned n = 0;
+  Block ondc;  ///< the ON+DC array
+  Block on;    ///< the ON array
+  /// With `all_x`: the one-cube cover the dialogue shows, all "X" (all "-"
+  /// when the DC list holds it and the ON list gave no minterm).
+  Block cover;
+};
+
+/// Reads both lists of `fp` as the dialogue does: the ON pass, a copy of its
+/// array as the ON array (allocation point `alloc_copy_on`), the DC pass.
+Minterms read_minterms(ProblemReader& fp);
+
+/// The same for a problem value, with the reader's limits and messages, as
+/// if read from the problem's file (its cubes of the right width).
+Minterms expand_minterms(const Problem& problem);
 
 }  // namespace brevot

@@ -16,6 +16,9 @@
 // it as it goes; it throws `runtime::Interrupted` when the deadline passes.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "model/cube_set.hpp"
 #include "runtime/deadline.hpp"
 
@@ -27,12 +30,38 @@ namespace brevot::model {
 CubeSet cofactor(const CubeSet& f, const Word* c);
 
 /// True when every output of `f` is 1 for every input.
-bool tautology(const CubeSet& f);
+bool tautology(const CubeSet& f, const runtime::Deadline& deadline = {});
 
 /// True when every minterm of every output of `c` lies in `f`.
-bool covers(const CubeSet& f, const Word* c);
+bool covers(const CubeSet& f, const Word* c, const runtime::Deadline& deadline = {});
 /// True when every cube of `g` lies in `f`.
-bool covers(const CubeSet& f, const CubeSet& g);
+bool covers(const CubeSet& f, const CubeSet& g, const runtime::Deadline& deadline = {});
+
+/// Many containment tests over cubes of one shape: the tautology
+/// recursion's buffers are kept from one call to the next, so a loop of
+/// tests (irredundant, verification) allocates only while they grow. One
+/// object per thread. Every call throws `runtime::Interrupted` once the
+/// deadline has passed (checked now and then inside the recursion).
+class Containment {
+ public:
+  explicit Containment(const Shape& s, const runtime::Deadline& deadline = {});
+  ~Containment();
+  Containment(Containment&&) noexcept;
+  Containment& operator=(Containment&&) noexcept;
+
+  const Shape& shape() const { return shape_; }
+  bool tautology(const CubeSet& f);
+  /// covers(f, c) with cube `skip` of `f` left out (CubeSet::npos: none).
+  bool covers(const CubeSet& f, const Word* c, std::size_t skip = CubeSet::npos);
+  /// Whether `c` lies in the union of `f` (but its cube `skip`) and `also`:
+  /// e.g. a cover without one of its cubes, and the don't-cares.
+  bool covers(const CubeSet& f, const CubeSet& also, const Word* c, std::size_t skip = CubeSet::npos);
+
+ private:
+  class Tautology;
+  Shape shape_;
+  std::unique_ptr<Tautology> solver_;
+};
 
 /// The complement of `f`: per output, the minterms where that output of `f`
 /// is 0. No cube of the result meets `f`, and none contains another.

@@ -13,6 +13,9 @@ using detail::fixed;
 using detail::ones;
 using detail::zeros;
 
+/// Words compared at most by the pairwise containment check of one merge.
+constexpr double kMergePairWords = 4e6;
+
 /// One complement at a time over cubes of one shape; the buffers of each
 /// level of the recursion are kept between runs.
 class Complement {
@@ -22,9 +25,11 @@ class Complement {
         w_(s.words),
         iw_(s.input_words),
         deadline_(deadline),
-        levels_(s.inputs + 2),
-        low_(s.inputs + 2),
-        high_(s.inputs + 2),
+        levels_(s.inputs + s.outputs + 2),
+        low_(s.inputs + s.outputs + 2),
+        high_(s.inputs + s.outputs + 2),
+        wanted_(s.inputs + s.outputs + 2),
+        first_(s.inputs + s.outputs + 2),
         or_(s.words),
         zero_(s.input_words),
         one_(s.input_words),
@@ -37,12 +42,18 @@ class Complement {
     return levels_[0];
   }
   /// Appends the complement of the loaded cubes to `out`.
-  void run(std::vector<Word>& out) { solve(0, levels_[0].size() / w_, out); }
+  void run(std::vector<Word>& out) {
+    wanted_[0].assign(s_.full().begin() + iw_, s_.full().end());
+    solve(0, levels_[0].size() / w_, out);
+  }
 
  private:
   void solve(unsigned depth, std::size_t n, std::vector<Word>& out);
   unsigned pick(const Word* f, std::size_t n);
   void de_morgan(const Word* c, std::vector<Word>& out) const;
+  bool split_outputs(unsigned depth, std::size_t n, std::vector<Word>& out);
+  void merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
+                     std::vector<Word>& out);
   void merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j, std::vector<Word>& out);
   Word* grow(std::vector<Word>& out) const {
     out.resize(out.size() + w_);
@@ -55,6 +66,11 @@ class Complement {
   unsigned calls_ = 0;
   // Per level: the cubes, the complements of the two halves of the split.
   std::vector<std::vector<Word>> levels_, low_, high_;
+  // Per level: the outputs whose complement the caller uses (the others it
+  // drops, or they are wholly in the complement already), and the first
+  // half of them when the level splits the outputs.
+  std::vector<std::vector<Word>> wanted_, first_;
+  std::vector<std::size_t> order_;
   // Scratch for one level at a time.
   std::vector<Word> or_, zero_, one_;
   std::vector<unsigned> count0_, count1_;
@@ -125,12 +141,16 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
     for (unsigned k = 0; k < w_; ++k) inside |= or_[k] != full[k];
     if (inside) {
       de_morgan(or_.data(), out);
+      for (unsigned k = iw_; k < w_; ++k) wanted_[depth][k - iw_] &= or_[k];
       for (std::size_t i = 0; i < n; ++i) {
         Word* c = f + i * w_;
         for (unsigned k = 0; k < w_; ++k) c[k] |= full[k] & ~or_[k];
       }
       continue;
     }
+    // Outputs some cube does not feed: split the outputs in two, so that
+    // each half is complemented without the other's cubes.
+    if (split_outputs(depth, n, out)) return;
     Word any = 0;
     for (unsigned k = 0; k < iw_; ++k) any |= zero_[k] | one_[k];
     // Every cube free in every input, and together they feed every output.
@@ -157,9 +177,119 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
       ++m;
     }
     halves[h]->clear();
+    wanted_[depth + 1] = wanted_[depth];
     solve(depth + 1, m, *halves[h]);
   }
   merge(*halves[0], *halves[1], j, out);
+}
+
+// When some wanted output is missing from some cube: the complement of each
+// half A, B of the wanted outputs, from the cubes feeding that half (made to
+// feed every other output, which the half does not want), then restricted
+// to the half.
+bool Complement::split_outputs(unsigned depth, std::size_t n, std::vector<Word>& out) {
+  const Word* full = s_.full().data();
+  const unsigned ow = w_ - iw_;
+  if (s_.outputs < 2) return false;
+  const std::vector<Word>& wanted = wanted_[depth];
+  std::vector<Word>& first = first_[depth];
+  // The wanted outputs that some cube does not feed.
+  first.assign(wanted.begin(), wanted.end());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Word* c = levels_[depth].data() + i * w_;
+    for (unsigned k = 0; k < ow; ++k) first[k] &= c[iw_ + k];
+  }
+  unsigned active = 0;
+  for (unsigned k = 0; k < ow; ++k) {
+    first[k] = wanted[k] & ~first[k];
+    active += static_cast<unsigned>(std::popcount(first[k]));
+  }
+  if (active == 0) return false;
+  // The first half of them (the only one when there is one); the second
+  // half is the rest of the wanted outputs.
+  unsigned take = active == 1 ? 1 : active / 2;
+  for (unsigned k = 0; k < ow; ++k) {
+    Word keep = 0, m = first[k];
+    while (m != 0 && take > 0) {
+      keep |= m & (~m + 1);
+      m &= m - 1;
+      --take;
+    }
+    first[k] = keep;
+  }
+  std::vector<Word>& next = levels_[depth + 1];
+  std::vector<Word>* halves[2] = {&low_[depth], &high_[depth]};
+  for (int h = 0; h < 2; ++h) {
+    std::vector<Word>& half = wanted_[depth + 1];
+    half.resize(ow);
+    for (unsigned k = 0; k < ow; ++k) half[k] = h == 0 ? first[k] : wanted[k] & ~first[k];
+    next.resize(n * w_);
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Word* c = levels_[depth].data() + i * w_;
+      Word meets = 0;
+      for (unsigned k = 0; k < ow; ++k) meets |= c[iw_ + k] & half[k];
+      if (meets == 0) continue;
+      Word* d = next.data() + m * w_;
+      std::copy_n(c, w_, d);
+      for (unsigned k = 0; k < ow; ++k) d[iw_ + k] |= full[iw_ + k] & ~half[k];
+      ++m;
+    }
+    halves[h]->clear();
+    solve(depth + 1, m, *halves[h]);
+  }
+  merge_outputs(*halves[0], *halves[1], depth, out);
+  return true;
+}
+
+// Restricts each half's complement to its outputs, and makes one cube of
+// cubes with equal inputs.
+void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
+                               std::vector<Word>& out) {
+  const Word* first = first_[depth].data();
+  const Word* wanted = wanted_[depth].data();
+  const unsigned ow = w_ - iw_;
+  const std::size_t start = out.size() / w_;
+  for (int h = 0; h < 2; ++h) {
+    const std::vector<Word>& half = h == 0 ? low : high;
+    for (std::size_t at = 0; at < half.size(); at += w_) {
+      Word any = 0;
+      Word* d = grow(out);
+      std::copy_n(half.data() + at, iw_, d);
+      for (unsigned k = 0; k < ow; ++k) {
+        d[iw_ + k] = half[at + iw_ + k] & (h == 0 ? first[k] : wanted[k] & ~first[k]);
+        any |= d[iw_ + k];
+      }
+      if (any == 0) out.resize(out.size() - w_);
+    }
+  }
+  const std::size_t n = out.size() / w_ - start;
+  if (low.empty() || high.empty() || n < 2) return;
+  Word* base = out.data() + start * w_;
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+    return std::lexicographical_compare(base + a * w_, base + a * w_ + iw_, base + b * w_,
+                                        base + b * w_ + iw_);
+  });
+  mark_.assign(n, 1);
+  bool merged = false;
+  for (std::size_t i = 1; i < n; ++i) {
+    Word* a = base + order_[i - 1] * w_;
+    Word* b = base + order_[i] * w_;
+    if (!std::equal(a, a + iw_, b)) continue;
+    for (unsigned k = iw_; k < w_; ++k) b[k] |= a[k];
+    mark_[order_[i - 1]] = 0;
+    merged = true;
+  }
+  if (!merged) return;
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!mark_[i]) continue;
+    if (to != i) std::copy_n(base + i * w_, w_, base + to * w_);
+    ++to;
+  }
+  out.resize((start + to) * w_);
 }
 
 // The input to split on: among the inputs fixed somewhere, a binate one
@@ -206,43 +336,77 @@ unsigned Complement::pick(const Word* f, std::size_t n) {
   return best;
 }
 
-// x'·low + x·high, where neither half depends on x. A cube of one half
-// inside a cube of the other is free in x; of two equal cubes one stays. With
-// each half free of contained cubes, so is the result.
+// x'·low + x·high, where neither half depends on x. Of two equal cubes
+// one stays, free in x. A cube of one half inside a cube of the other is
+// free in x too (looked for only while the halves are small enough for a
+// check of every pair; beyond that they stay as they are).
 void Complement::merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j,
                        std::vector<Word>& out) {
   const std::size_t n0 = low.size() / w_, n1 = high.size() / w_;
   const unsigned jw = detail::word_of(j);
   const Word field = detail::field_of(j);
-  mark_.assign(n0, 0);  // 1: free in x, 2: equal to a cube of `high`
-  for (std::size_t b = 0; b < n1; ++b) {
-    if ((b & 255u) == 255u) deadline_.check();
-    const Word* c1 = high.data() + b * w_;
-    bool free = false;
-    for (std::size_t a = 0; a < n0; ++a) {
-      if (mark_[a] == 2) continue;
-      const Word* c0 = low.data() + a * w_;
-      Word over = 0, under = 0;
-      for (unsigned k = 0; k < w_; ++k) {
-        over |= c1[k] & ~c0[k];
-        under |= c0[k] & ~c1[k];
+  // 0: keeps the literal, 1: free in x, 2: dropped (equal to a cube of the other half).
+  mark_.assign(n0 + n1, 0);
+  char* mark0 = mark_.data();
+  char* mark1 = mark_.data() + n0;
+  if (n0 != 0 && n1 != 0) {
+    // Equal cubes: both halves sorted, walked side by side.
+    order_.resize(n0 + n1);
+    for (std::size_t i = 0; i < n0 + n1; ++i) order_[i] = i;
+    const auto cube = [&](std::size_t i) {
+      return i < n0 ? low.data() + i * w_ : high.data() + (i - n0) * w_;
+    };
+    const auto less = [&](std::size_t a, std::size_t b) {
+      const Word *x = cube(a), *y = cube(b);
+      return std::lexicographical_compare(x, x + w_, y, y + w_);
+    };
+    std::sort(order_.begin(), order_.begin() + n0, less);
+    std::sort(order_.begin() + n0, order_.end(), less);
+    std::size_t a = 0, b = n0;
+    while (a < n0 && b < n0 + n1) {
+      if (less(order_[a], order_[b])) {
+        ++a;
+      } else if (less(order_[b], order_[a])) {
+        ++b;
+      } else {
+        mark0[order_[a]] = 2;
+        mark1[order_[b] - n0] = 1;
+        ++a;
+        ++b;
       }
-      if (over == 0) {
-        free = true;
-        if (under == 0) mark_[a] = 2;
-        break;
-      }
-      if (under == 0) mark_[a] = 1;
     }
-    Word* d = grow(out);
-    std::copy_n(c1, w_, d);
-    if (!free) d[jw] &= ~(field & detail::kLow);
+    if (static_cast<double>(n0) * static_cast<double>(n1) * w_ <= kMergePairWords) {
+      for (std::size_t i1 = 0; i1 < n1; ++i1) {
+        if ((i1 & 255u) == 255u) deadline_.check();
+        if (mark1[i1] != 0) continue;
+        const Word* c1 = high.data() + i1 * w_;
+        for (std::size_t i0 = 0; i0 < n0; ++i0) {
+          if (mark0[i0] == 2) continue;
+          const Word* c0 = low.data() + i0 * w_;
+          Word over = 0, under = 0;
+          for (unsigned k = 0; k < w_; ++k) {
+            over |= c1[k] & ~c0[k];
+            under |= c0[k] & ~c1[k];
+          }
+          if (over == 0) {
+            mark1[i1] = 1;
+            break;
+          }
+          if (under == 0) mark0[i0] = 1;
+        }
+      }
+    }
   }
-  for (std::size_t a = 0; a < n0; ++a) {
-    if (mark_[a] == 2) continue;
+  for (std::size_t i1 = 0; i1 < n1; ++i1) {
     Word* d = grow(out);
-    std::copy_n(low.data() + a * w_, w_, d);
-    if (mark_[a] == 0) d[jw] &= ~(field & ~detail::kLow);
+    std::copy_n(high.data() + i1 * w_, w_, d);
+    if (mark1[i1] == 0) d[jw] &= ~(field & detail::kLow);
+  }
+  for (std::size_t i0 = 0; i0 < n0; ++i0) {
+    if (mark0[i0] == 2) continue;
+    Word* d = grow(out);
+    std::copy_n(low.data() + i0 * w_, w_, d);
+    if (mark0[i0] == 0) d[jw] &= ~(field & ~detail::kLow);
   }
 }
 
@@ -268,7 +432,10 @@ CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline) {
   load(c.start(), f);
   std::vector<Word> out;
   c.run(out);
-  return to_set(s, out);
+  CubeSet r = to_set(s, out);
+  // Cubes merged across outputs may hold others.
+  if (s.outputs > 1) remove_contained(r);
+  return r;
 }
 
 CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadline) {

@@ -56,7 +56,9 @@ enum class Value : unsigned { none = 0, zero = 1, one = 2, free = 3 };
 
 // --- One cube: `const Word*` of `shape.words` words. ---
 
-inline Value input(const Word* c, unsigned j) { return static_cast<Value>((c[j >> 5] >> (2 * (j & 31))) & 3u); }
+inline Value input(const Word* c, unsigned j) {
+  return static_cast<Value>((c[j >> 5] >> (2 * (j & 31))) & 3u);
+}
 inline void set_input(Word* c, unsigned j, Value v) {
   const unsigned shift = 2 * (j & 31);
   c[j >> 5] = (c[j >> 5] & ~(Word{3} << shift)) | (Word{static_cast<unsigned>(v)} << shift);
@@ -114,6 +116,9 @@ std::string text(const Shape& s, const Word* c);
 /// otherwise.
 class CubeSet {
  public:
+  /// No cube (an index that is never one).
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
   CubeSet() = default;
   explicit CubeSet(Shape shape) : shape_(std::move(shape)) {}
 

@@ -9,7 +9,6 @@
 #include "model/cube_words.hpp"
 
 namespace brevot::model {
-namespace {
 
 using detail::fixed;
 using detail::ones;
@@ -18,13 +17,16 @@ using detail::zeros;
 /// One tautology test at a time over cubes of one shape. Each level of the
 /// recursion owns a buffer that is kept between tests, so a run of tests
 /// allocates only while its buffers grow.
-class Tautology {
+class Containment::Tautology {
  public:
-  explicit Tautology(const Shape& s)
+  Tautology(const Shape& s, const runtime::Deadline& deadline)
       : s_(s),
+        deadline_(deadline),
         w_(s.words),
         iw_(s.input_words),
-        levels_(s.inputs + 1),
+        levels_(s.inputs + s.outputs + 2),
+        wanted_(s.inputs + s.outputs + 2),
+        first_(s.inputs + s.outputs + 2),
         or_(s.words),
         zero_(s.input_words),
         one_(s.input_words),
@@ -36,24 +38,39 @@ class Tautology {
     levels_[0].clear();
     return levels_[0];
   }
-  bool run() { return w_ != 0 && solve(0, levels_[0].size() / w_); }
+  bool run() {
+    if (w_ == 0) return false;
+    wanted_[0].assign(s_.full().begin() + iw_, s_.full().end());
+    return solve(0, levels_[0].size() / w_);
+  }
 
  private:
   bool solve(unsigned depth, std::size_t n);
   unsigned pick(const Word* f, std::size_t n);
+  int split_outputs(unsigned depth, std::size_t n);
 
-  const Shape& s_;
+  const Shape s_;
+  const runtime::Deadline deadline_;
+  unsigned calls_ = 0;
   const unsigned w_, iw_;
   std::vector<std::vector<Word>> levels_;
+  // Per level: the outputs still to prove (the cubes feed every other one).
+  std::vector<std::vector<Word>> wanted_, first_;
   // Scratch for one level at a time (not needed across a recursive call).
   std::vector<Word> or_, zero_, one_;
   std::vector<unsigned> count0_, count1_;
 };
 
-bool Tautology::solve(unsigned depth, std::size_t n) {
+bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
+  if ((++calls_ & 255u) == 0) deadline_.check();
   Word* f = levels_[depth].data();
   const Word* full = s_.full().data();
-  const double needed = s_.outputs == 0 ? 1.0 : static_cast<double>(s_.outputs);
+  const std::vector<Word>& wanted = wanted_[depth];
+  double needed = 1.0;
+  if (s_.outputs != 0) {
+    needed = 0;
+    for (const Word w : wanted) needed += std::popcount(w);
+  }
   for (;;) {
     if (n == 0) return false;
     std::fill(or_.begin(), or_.end(), 0);
@@ -78,7 +95,7 @@ bool Tautology::solve(unsigned depth, std::size_t n) {
       for (unsigned k = iw_; k < w_; ++k) {
         differs |= c[k] ^ full[k];
         or_[k] |= c[k];
-        outs += std::popcount(c[k]);
+        outs += std::popcount(c[k] & wanted[k - iw_]);
       }
       if (differs == 0) return true;
       share += std::ldexp(s_.outputs == 0 ? 1.0 : outs, -lits);
@@ -113,6 +130,8 @@ bool Tautology::solve(unsigned depth, std::size_t n) {
     }
     // Every cube is free in every input, and together they hold every output.
     if (any_binate == 0) return true;
+    // Some output missing from some cube: each half of the outputs alone.
+    if (const int halves = split_outputs(depth, n); halves >= 0) return halves == 1;
 
     const unsigned j = pick(f, n);
     const unsigned jw = detail::word_of(j);
@@ -130,15 +149,69 @@ bool Tautology::solve(unsigned depth, std::size_t n) {
         d[jw] |= field;
         ++m;
       }
+      wanted_[depth + 1] = wanted;
       if (!solve(depth + 1, m)) return false;
     }
     return true;
   }
 }
 
+// When some wanted output is missing from some cube: whether each half of
+// the wanted outputs, from the cubes that feed it, is a tautology (1 or 0);
+// -1 when every cube feeds every wanted output.
+int Containment::Tautology::split_outputs(unsigned depth, std::size_t n) {
+  if (s_.outputs < 2) return -1;
+  const Word* full = s_.full().data();
+  const unsigned ow = w_ - iw_;
+  const Word* f = levels_[depth].data();
+  const std::vector<Word>& wanted = wanted_[depth];
+  std::vector<Word>& first = first_[depth];
+  first.assign(wanted.begin(), wanted.end());
+  for (std::size_t i = 0; i < n; ++i)
+    for (unsigned k = 0; k < ow; ++k) first[k] &= f[i * w_ + iw_ + k];
+  unsigned active = 0;
+  for (unsigned k = 0; k < ow; ++k) {
+    first[k] = wanted[k] & ~first[k];
+    active += static_cast<unsigned>(std::popcount(first[k]));
+  }
+  if (active == 0) return -1;
+  // The first half of the missing outputs; the second half is every other
+  // wanted output.
+  unsigned take = active == 1 ? 1 : active / 2;
+  for (unsigned k = 0; k < ow; ++k) {
+    Word m = first[k], keep = 0;
+    while (m != 0 && take > 0) {
+      keep |= m & (~m + 1);
+      m &= m - 1;
+      --take;
+    }
+    first[k] = keep;
+  }
+  std::vector<Word>& next = levels_[depth + 1];
+  for (int h = 0; h < 2; ++h) {
+    std::vector<Word>& half = wanted_[depth + 1];
+    half.resize(ow);
+    for (unsigned k = 0; k < ow; ++k) half[k] = h == 0 ? first[k] : wanted[k] & ~first[k];
+    next.resize(n * w_);
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Word* c = f + i * w_;
+      Word meets = 0;
+      for (unsigned k = 0; k < ow; ++k) meets |= c[iw_ + k] & half[k];
+      if (meets == 0) continue;
+      Word* d = next.data() + m * w_;
+      std::copy_n(c, w_, d);
+      for (unsigned k = 0; k < ow; ++k) d[iw_ + k] |= full[iw_ + k] & ~half[k];
+      ++m;
+    }
+    if (!solve(depth + 1, m)) return 0;
+  }
+  return 1;
+}
+
 // The most binate input (one_ holds the binate inputs): fixed in the most
 // cubes, then the most even split.
-unsigned Tautology::pick(const Word* f, std::size_t n) {
+unsigned Containment::Tautology::pick(const Word* f, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const Word* c = f + i * w_;
     for (unsigned k = 0; k < iw_; ++k) {
@@ -176,19 +249,20 @@ unsigned Tautology::pick(const Word* f, std::size_t n) {
   return best;
 }
 
+namespace {
+
 void check_shapes(const Shape& a, const Shape& b, const char* what) {
   if (!(a == b)) throw std::invalid_argument(std::string(what) + ": cubes of different shapes");
 }
 
-// Loads the cofactor of `f` by `c` into `t`; false when a cube of `f`
-// contains `c` (nothing left to test).
-bool load_cofactor(Tautology& t, const CubeSet& f, const Word* c) {
+// Appends the cofactor by `c` of the cubes of `f` but `skip` to `buf`;
+// false when one of them contains `c` (nothing left to test).
+bool add_cofactor(std::vector<Word>& buf, const CubeSet& f, const Word* c, std::size_t skip) {
   const Shape& s = f.shape();
-  std::vector<Word>& buf = t.start();
   const Word* full = s.full().data();
   for (std::size_t i = 0; i < f.size(); ++i) {
     const Word* p = f[i];
-    if (!intersects(s, p, c)) continue;
+    if (i == skip || !intersects(s, p, c)) continue;
     if (contains(s, p, c)) return false;
     const std::size_t at = buf.size();
     buf.resize(at + s.words);
@@ -199,31 +273,48 @@ bool load_cofactor(Tautology& t, const CubeSet& f, const Word* c) {
 
 }  // namespace
 
-bool tautology(const CubeSet& f) {
-  const Shape& s = f.shape();
-  Tautology t(s);
-  std::vector<Word>& buf = t.start();
+Containment::Containment(const Shape& s, const runtime::Deadline& deadline)
+    : shape_(s), solver_(std::make_unique<Tautology>(s, deadline)) {}
+Containment::~Containment() = default;
+Containment::Containment(Containment&&) noexcept = default;
+Containment& Containment::operator=(Containment&&) noexcept = default;
+
+bool Containment::tautology(const CubeSet& f) {
+  check_shapes(f.shape(), shape_, "tautology");
+  std::vector<Word>& buf = solver_->start();
   for (std::size_t i = 0; i < f.size(); ++i)
-    if (!is_empty(s, f[i])) buf.insert(buf.end(), f[i], f[i] + s.words);
-  return t.run();
+    if (!is_empty(shape_, f[i])) buf.insert(buf.end(), f[i], f[i] + shape_.words);
+  return solver_->run();
 }
 
-bool covers(const CubeSet& f, const Word* c) {
-  const Shape& s = f.shape();
-  if (s.words == 0 || is_empty(s, c)) return true;
-  Tautology t(s);
-  return !load_cofactor(t, f, c) || t.run();
+bool Containment::covers(const CubeSet& f, const Word* c, std::size_t skip) {
+  check_shapes(f.shape(), shape_, "covers");
+  if (shape_.words == 0 || is_empty(shape_, c)) return true;
+  std::vector<Word>& buf = solver_->start();
+  return !add_cofactor(buf, f, c, skip) || solver_->run();
 }
 
-bool covers(const CubeSet& f, const CubeSet& g) {
+bool Containment::covers(const CubeSet& f, const CubeSet& also, const Word* c, std::size_t skip) {
+  check_shapes(f.shape(), shape_, "covers");
+  check_shapes(also.shape(), shape_, "covers");
+  if (shape_.words == 0 || is_empty(shape_, c)) return true;
+  std::vector<Word>& buf = solver_->start();
+  return !add_cofactor(buf, f, c, skip) || !add_cofactor(buf, also, c, CubeSet::npos) || solver_->run();
+}
+
+bool tautology(const CubeSet& f, const runtime::Deadline& deadline) {
+  return Containment(f.shape(), deadline).tautology(f);
+}
+
+bool covers(const CubeSet& f, const Word* c, const runtime::Deadline& deadline) {
+  return Containment(f.shape(), deadline).covers(f, c);
+}
+
+bool covers(const CubeSet& f, const CubeSet& g, const runtime::Deadline& deadline) {
   check_shapes(f.shape(), g.shape(), "covers");
-  const Shape& s = f.shape();
-  if (s.words == 0) return true;
-  Tautology t(s);
-  for (std::size_t i = 0; i < g.size(); ++i) {
-    if (is_empty(s, g[i])) continue;
-    if (load_cofactor(t, f, g[i]) && !t.run()) return false;
-  }
+  Containment t(f.shape(), deadline);
+  for (std::size_t i = 0; i < g.size(); ++i)
+    if (!t.covers(f, g[i])) return false;
   return true;
 }
 

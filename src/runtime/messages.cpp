@@ -41,6 +41,8 @@ constexpr std::array kTable = {
     Entry{MessageId::in_dat_unavailable, Kind::file, "Error opening file, in.dat.", "Program terminated", ""},
     Entry{MessageId::no_variables, Kind::usage, "A problem needs at least one variable.", "", ""},
     Entry{MessageId::cube_width, Kind::usage, "The cube {0} has {1} positions, {2} expected.", "", ""},
+    Entry{MessageId::malformed_pla, Kind::input, "{0}, line {1}: {2}", "", ""},
+    Entry{MessageId::pla_unopened, Kind::file, "cannot open {0}: {1}", "", ""},
     Entry{MessageId::dialogue_input_unopened, Kind::file, "Error opening file, {0}", "Program Terminated - 1",
           ""},
     Entry{MessageId::dialogue_output_unopened, Kind::file, "Error opening file, {0}",

@@ -97,6 +97,20 @@ TEST(Minimise, LimitsAndShapesAreErrors) {
   }
 }
 
+// Best mode's cover does not depend on the threads it is given.
+TEST(Minimise, BestModeCoverIsTheSameOnAnyNumberOfThreads) {
+  const Problem p =
+      problem_of(6, {"0000XX", "01X1X0", "1X0X01", "111X1X", "X01010", "0110X1"}, {"1111XX", "00X011"});
+  Params one;
+  Params four;
+  four.threads = 4;
+  const Result a = minimise(p, Algorithm::best, one);
+  const Result b = minimise(p, Algorithm::best, four);
+  EXPECT_EQ(texts(a.cover), texts(b.cover));
+  EXPECT_EQ(a.algorithm, b.algorithm);
+  EXPECT_TRUE(verify(p, b.cover).ok);
+}
+
 TEST(Verify, TellsRightCoversFromWrongOnes) {
   // f = 1 on 00X, 110; don't care on 111.
   const Problem p = problem_of(3, {"00X", "110"}, {"111"});

@@ -254,8 +254,7 @@ TEST(CommandLine, MultiOutputPlaIsTheSameForAnyNumberOfThreads) {
   const Pla original = read_pla(original_text, pla);
   ASSERT_EQ(back.outputs, original.outputs);
   for (unsigned k = 0; k < back.outputs; ++k) {
-    Cover cover{back.inputs, back.functions[k].on};
-    EXPECT_TRUE(verify(original.functions[k], cover).ok) << k;
+    EXPECT_TRUE(verify(original.problem(k), back.on.output(k)).ok) << k;
   }
 }
 

@@ -89,20 +89,20 @@ void run_one(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   brevot::ProblemReader fp{in, "fuzz.dat"};
   try {
-    Block a = brevot::readf(fp, Block(), 0);
-    const unsigned n = a.n();
-    if (a[3] == 0) {
-      check_all_x(a, n, 'X');
+    brevot::Minterms m = brevot::read_minterms(fp);
+    const unsigned n = m.n;
+    if (m.all_x == brevot::Minterms::AllX::in_on) {
+      check_all_x(m.cover, n, 'X');
       return;
     }
-    check_minterm_array(a, n);
-    const Block b = brevot::copy_counted_terms(a);
-    const std::size_t used = b.size();
-    a = brevot::readf(fp, std::move(a), 1);
-    if (a[3] == 0) {
-      check_all_x(a, n, b.count() == 0 ? '-' : 'X');
+    const Block& b = m.on;
+    check_minterm_array(b, n);
+    const std::size_t used = 4 + std::size_t{b.count()} * b.nspm();
+    if (m.all_x == brevot::Minterms::AllX::in_dc) {
+      check_all_x(m.cover, n, b.count() == 0 ? '-' : 'X');
       return;
     }
+    const Block& a = m.ondc;
     check_minterm_array(a, n);
     check(a.count() >= b.count() && std::memcmp(a.data() + 4, b.data() + 4, used - 4) == 0,
           "DC pass: the ON minterms are not the array's first terms");

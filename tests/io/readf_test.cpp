@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "brevot/io.hpp"
 #include "model/block.hpp"
 #include "support/child_process.hpp"
 
@@ -251,6 +252,52 @@ TEST(Readf, EndsTheProgramOnLimitsAndMalformedFiles) {
     const testing::ChildResult r = testing::run_in_child([&] { read_problem(c.text); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
+  }
+}
+
+// A problem value expands exactly as its problem file reads: the same
+// arrays in the same order, the same all-X outcome and cover, the same
+// limit messages.
+TEST(ReadMinterms, ProblemValuesExpandAsTheirFilesRead) {
+  auto bytes = [](const Block& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); };
+  const std::vector<std::string> texts = {
+      "3\n2\n0X1\n1x0\n1\n111\n",
+      "4\n3\n0X0X\n0X0X\n1XXX\n2\n0000\n1111\n",
+      "3\n1\n010\n1\nXXX\n",
+      "3\n0\n1\nxXx\n",
+      "2\n1\nXX\n0\n",
+      "70\n2\n" + std::string(60, '0') + "XXXXXXXXXX\n" + std::string(60, '1') + "X0X0X0X0X0\n0\n",
+      "9\n1\n0XXXXXXXX\n1\n0XXXXXXXX\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    ProblemReader fp(std::string_view(text), "p.dat");
+    const Minterms read = read_minterms(fp);
+    std::istringstream in(text);
+    const Minterms expanded = expand_minterms(read_problem_file(in, "p.dat"));
+    EXPECT_EQ(read.all_x, expanded.all_x);
+    EXPECT_EQ(read.n, expanded.n);
+    EXPECT_EQ(bytes(read.on), bytes(expanded.on));
+    EXPECT_EQ(bytes(read.ondc), bytes(expanded.ondc));
+    EXPECT_EQ(bytes(read.cover), bytes(expanded.cover));
+  }
+  Problem many;
+  many.n = 20;
+  many.name = "many";
+  many.dc.assign(65536, Cube("0000000000000000000X"));
+  try {
+    expand_minterms(many);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.lines(),
+              "Error in input file many, line 3: the DC count is larger than 65535.\nProgram terminated.\n");
+  }
+  many.dc.assign(1, Cube("0000XXXXXXXXXXXXXXXX"));
+  try {
+    expand_minterms(many);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.id(), MessageId::too_many_minterms);
   }
 }
 

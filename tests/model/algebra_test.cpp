@@ -184,6 +184,36 @@ TEST(Algebra, TautologyAndCoversMatchTruthTables) {
   }
 }
 
+// One object answering many questions, as irredundant asks them: is cube i
+// of f covered by the rest of f and the don't-cares d?
+TEST(Algebra, ContainmentLeavesOutOneCubeAndAddsAnother) {
+  Random rnd(16);
+  for (const Space& sp : spaces()) {
+    SCOPED_TRACE(name(sp));
+    const Shape& s = sp.shape;
+    Containment t(s);
+    for (int trial = 0; trial < 8; ++trial) {
+      const CubeSet f = rnd.set(sp, 12, 0.4), d = rnd.set(sp, 4, 0.5);
+      for (std::size_t i = 0; i < f.size(); ++i) {
+        CubeSet rest(s), one(s);
+        for (std::size_t k = 0; k < f.size(); ++k)
+          if (k != i) rest.add(f[k]);
+        one.add(f[i]);
+        const auto tr = truth(rest, sp, false), td = truth(d, sp, false), tc = truth(one, sp, false);
+        bool alone = true, with_d = true;
+        for (std::size_t k = 0; k < tc.size(); ++k)
+          for (std::size_t m = 0; m < tc[k].size(); ++m) {
+            alone &= !tc[k][m] || tr[k][m];
+            with_d &= !tc[k][m] || tr[k][m] || td[k][m];
+          }
+        EXPECT_EQ(t.covers(f, f[i], i), alone) << i;
+        EXPECT_EQ(t.covers(f, d, f[i], i), with_d) << i;
+        EXPECT_TRUE(t.covers(f, d, f[i]));
+      }
+    }
+  }
+}
+
 TEST(Algebra, CofactorAgreesWithTheFunctionInsideTheCube) {
   Random rnd(13);
   for (const Space& sp : spaces()) {

@@ -159,12 +159,9 @@ Problem random_problem(std::mt19937_64& rng, const ProblemShape& shape) {
 std::optional<ProblemArrays> read_problem(const std::string& text) {
   std::istringstream in(text);
   ProblemReader fp{in, "random problem"};
-  Block first = readf(fp, Block(), 0);
-  if (first[3] == 0) return std::nullopt;
-  Block on = copy_counted_terms(first);
-  Block ondc = readf(fp, std::move(first), 1);
-  if (ondc[3] == 0) return std::nullopt;
-  return ProblemArrays{std::move(ondc), std::move(on)};
+  Minterms m = read_minterms(fp);
+  if (m.all_x != Minterms::AllX::none) return std::nullopt;
+  return ProblemArrays{std::move(m.ondc), std::move(m.on)};
 }
 
 }  // namespace brevot::reference

@@ -1,0 +1,319 @@
+// \brief The multi-output engine over a folder of PLAs, beside the standard
+// minimiser when its binary is given.
+//
+//   brevot_pla_bench [--against BINARY] [--threads N] [--time-limit SECONDS]
+//                    [--no-verify] [--split-start] DIR_OR_PLA...
+//
+// One row per PLA: inputs, outputs, rows and input literals of the cover,
+// wall time (reading, OFF-set and minimisation, in this process), and, with
+// --against, the rows, literals and wall time (whole process) of BINARY run
+// on the same file, then the ratios. Every cover is checked at cube level
+// (ON inside cover + DC, cover inside ON + DC) unless --no-verify. The last
+// lines give geometric means of the ratios and the worst PLAs.
+//
+// --split-start also starts from the ON cubes split one output each and
+// keeps the better cover.
+//
+// PLAs are read by a small reader of its own: .i .o .type (f fd fr fdr),
+// rows wrapped over lines, '|' ignored, '2' for '-', '4' for '1', '3' for '~'; files with
+// .mv, .kiss or .symbolic are skipped.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "improve/cube_loop.hpp"
+#include "model/algebra.hpp"
+
+namespace {
+
+using brevot::model::CubeSet;
+using brevot::model::Shape;
+namespace fs = std::filesystem;
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+struct Pla {
+  unsigned inputs = 0, outputs = 0;
+  std::string type = "fd";
+  std::vector<std::pair<std::string, std::string>> rows;
+};
+
+std::optional<Pla> read_pla(const fs::path& path, std::string& why) {
+  std::ifstream in(path);
+  if (!in) {
+    why = "cannot open";
+    return std::nullopt;
+  }
+  Pla p;
+  bool have_i = false, have_o = false;
+  std::string line, pending;
+  while (std::getline(in, line)) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first)) continue;
+    if (first[0] == '.') {
+      if (first == ".i")
+        words >> p.inputs, have_i = true;
+      else if (first == ".o")
+        words >> p.outputs, have_o = true;
+      else if (first == ".type")
+        words >> p.type;
+      else if (first == ".e" || first == ".end")
+        break;
+      else if (first == ".mv" || first == ".kiss" || first == ".symbolic") {
+        why = "multiple-valued";
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (!have_i || !have_o) {
+      why = "cube before .i/.o";
+      return std::nullopt;
+    }
+    for (char ch : line)
+      if (!std::isspace(static_cast<unsigned char>(ch)) && ch != '|') pending += ch;
+    while (pending.size() >= p.inputs + p.outputs) {
+      p.rows.emplace_back(pending.substr(0, p.inputs), pending.substr(p.inputs, p.outputs));
+      pending.erase(0, p.inputs + p.outputs);
+    }
+  }
+  if (!have_i || !have_o) {
+    why = "no .i/.o";
+    return std::nullopt;
+  }
+  return p;
+}
+
+struct Sets {
+  brevot::improve::FunctionSets f;
+};
+
+Sets to_sets(const Pla& p, const brevot::runtime::Deadline& d) {
+  const Shape shape(p.inputs, p.outputs);
+  Sets s{{CubeSet(shape), CubeSet(shape), CubeSet(shape)}};
+  const bool dc_rows = p.type.find('d') != std::string::npos;
+  const bool off_rows = p.type.find('r') != std::string::npos;
+  for (const auto& [in, out] : p.rows) {
+    std::string inputs = in, on(out.size(), '0'), dc(out.size(), '0'), off(out.size(), '0');
+    for (char& ch : inputs) {
+      if (ch == '2') ch = '-';
+      if (ch == '4') ch = '1';
+    }
+    bool any_on = false, any_dc = false, any_off = false;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const char ch = out[k];
+      if (ch == '1' || ch == '4') on[k] = '1', any_on = true;
+      if ((ch == '-' || ch == '2') && dc_rows) dc[k] = '1', any_dc = true;
+      if (ch == '0' && off_rows) off[k] = '1', any_off = true;
+    }
+    if (any_on) s.f.on.add(inputs, on);
+    if (any_dc) s.f.dc.add(inputs, dc);
+    if (any_off) s.f.off.add(inputs, off);
+  }
+  if (off_rows) {
+    // DC is what neither ON nor OFF holds.
+    CubeSet both = s.f.on;
+    both.append(s.f.off);
+    CubeSet rest = brevot::model::complement(both, d);
+    if (dc_rows)
+      s.f.dc.append(rest);
+    else
+      s.f.dc = std::move(rest);
+  }
+  // Without OFF rows the engine computes the OFF-set itself, when it is small enough.
+  return s;
+}
+
+struct Theirs {
+  bool ok = false;
+  std::size_t rows = 0, literals = 0;
+  double seconds = 0;
+};
+
+Theirs run_binary(const std::string& binary, const fs::path& pla) {
+  Theirs t;
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) return t;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_fd[1], 1);
+    close(pipe_fd[0]);
+    close(pipe_fd[1]);
+    execl(binary.c_str(), binary.c_str(), pla.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fd[1]);
+  std::string text;
+  char buf[65536];
+  for (ssize_t got; (got = read(pipe_fd[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(got));
+  close(pipe_fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  t.seconds = seconds_since(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
+  std::istringstream lines(text);
+  std::string line;
+  unsigned inputs = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first)) continue;
+    if (first == ".i") words >> inputs;
+    if (first[0] == '.' || first[0] == '#') continue;
+    std::string row;
+    for (char ch : line)
+      if (!std::isspace(static_cast<unsigned char>(ch))) row += ch;
+    ++t.rows;
+    for (unsigned j = 0; j < inputs && j < row.size(); ++j) t.literals += row[j] == '0' || row[j] == '1';
+  }
+  t.ok = true;
+  return t;
+}
+
+bool verify(const brevot::improve::FunctionSets& f, const CubeSet& cover) {
+  CubeSet cover_dc = cover;
+  cover_dc.append(f.dc);
+  if (!brevot::model::covers(cover_dc, f.on)) return false;
+  CubeSet on_dc = f.on;
+  on_dc.append(f.dc);
+  return brevot::model::covers(on_dc, cover);
+}
+
+/// Each ON cube split into one cube per output it feeds.
+CubeSet split_outputs(const CubeSet& on) {
+  const Shape& s = on.shape();
+  CubeSet out(s);
+  for (std::size_t i = 0; i < on.size(); ++i)
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      if (!brevot::model::output(s, on[i], k)) continue;
+      brevot::model::Word* q = out.add();
+      std::copy(on[i], on[i] + s.input_words, q);
+      brevot::model::set_output(s, q, k, true);
+    }
+  return out;
+}
+
+double ratio(double a, double b) { return b > 0 ? a / b : (a > 0 ? INFINITY : 1.0); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string against;
+  unsigned threads = 1;
+  double limit = 60;
+  bool check = true, split = false;
+  std::vector<fs::path> files;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--against" && a + 1 < argc)
+      against = argv[++a];
+    else if (arg == "--threads" && a + 1 < argc)
+      threads = static_cast<unsigned>(std::stoul(argv[++a]));
+    else if (arg == "--time-limit" && a + 1 < argc)
+      limit = std::stod(argv[++a]);
+    else if (arg == "--no-verify")
+      check = false;
+    else if (arg == "--split-start")
+      split = true;
+    else if (fs::is_directory(arg)) {
+      for (const auto& e : fs::directory_iterator(arg))
+        if (e.is_regular_file()) files.push_back(e.path());
+    } else if (fs::is_regular_file(arg)) {
+      files.push_back(arg);
+    } else {
+      std::fprintf(
+          stderr, "usage: %s [--against BINARY] [--threads N] [--time-limit S] [--no-verify] DIR_OR_PLA...\n",
+          argv[0]);
+      return 2;
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::printf("%-14s %4s %4s | %6s %7s %8s %s", "pla", "in", "out", "rows", "lits", "seconds", "ok");
+  if (!against.empty())
+    std::printf(" | %6s %7s %8s | %6s %6s %7s", "rows", "lits", "seconds", "rows", "lits", "time");
+  std::printf("\n");
+  double log_rows = 0, log_lits = 0, log_time = 0, log_time20 = 0;
+  std::size_t compared = 0, compared20 = 0, more_rows = 0, fewer_rows = 0, failed = 0;
+  double our_slowest = 0;
+  std::string our_slowest_name;
+  for (const auto& file : files) {
+    std::string why;
+    const auto start = std::chrono::steady_clock::now();
+    const auto pla = read_pla(file, why);
+    if (!pla) {
+      std::printf("%-14s skipped: %s\n", file.filename().c_str(), why.c_str());
+      continue;
+    }
+    const auto deadline = brevot::runtime::Deadline::in_seconds(limit);
+    CubeSet cover;
+    Sets sets;
+    try {
+      sets = to_sets(*pla, deadline);
+      std::vector<CubeSet> starts{sets.f.on};
+      if (split) starts.push_back(split_outputs(sets.f.on));
+      cover = brevot::improve::best_cover(sets.f, starts, {deadline, threads});
+    } catch (const brevot::runtime::Interrupted&) {
+      std::printf("%-14s OFF-set unfinished after %.0f s\n", file.filename().c_str(), limit);
+      ++failed;
+      continue;
+    }
+    const double ours = seconds_since(start);
+    const bool ok = !check || verify(sets.f, cover);
+    failed += !ok;
+    if (ours > our_slowest) our_slowest = ours, our_slowest_name = file.filename().string();
+    std::printf("%-14s %4u %4u | %6zu %7zu %8.3f %s", file.filename().c_str(), pla->inputs, pla->outputs,
+                cover.size(), cover.literals(), ours, check ? (ok ? "ok" : "WRONG") : "-");
+    if (!against.empty()) {
+      const Theirs t = run_binary(against, file);
+      if (t.ok) {
+        const double rr = ratio(static_cast<double>(cover.size()), static_cast<double>(t.rows));
+        const double lr = ratio(static_cast<double>(cover.literals()), static_cast<double>(t.literals));
+        const double tr = ours / t.seconds;
+        std::printf(" | %6zu %7zu %8.3f | %6.3f %6.3f %7.3f%s", t.rows, t.literals, t.seconds, rr, lr, tr,
+                    cover.size() > t.rows ? "  MORE ROWS" : "");
+        if (t.rows > 0 && cover.size() > 0) {
+          log_rows += std::log(rr);
+          log_lits += std::log(std::max(lr, 1e-9));
+          log_time += std::log(tr);
+          ++compared;
+          if (t.seconds >= 0.02) log_time20 += std::log(tr), ++compared20;
+        }
+        more_rows += cover.size() > t.rows;
+        fewer_rows += cover.size() < t.rows;
+      } else {
+        std::printf(" | failed");
+      }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  std::printf("slowest: %s %.3f s; wrong or unfinished covers: %zu\n", our_slowest_name.c_str(), our_slowest,
+              failed);
+  if (compared > 0) {
+    std::printf("geometric means over %zu PLAs: rows %.4f, literals %.4f, time %.4f", compared,
+                std::exp(log_rows / static_cast<double>(compared)),
+                std::exp(log_lits / static_cast<double>(compared)),
+                std::exp(log_time / static_cast<double>(compared)));
+    if (compared20 > 0)
+      std::printf(" (time %.4f over the %zu taking at least 20 ms there)", std::exp(log_time20 / compared20),
+                  compared20);
+    std::printf("\nmore rows on %zu, fewer on %zu\n", more_rows, fewer_rows);
+  }
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,63 @@
+// \brief Essential primes of a prime, irredundant cover.
+//
+// A prime p is not essential exactly when the cubes that other primes and
+// the don't-cares share with it cover it: the intersections of p with the
+// cubes of F and D it meets, and its consensus with those at distance one.
+#include "improve/cube_steps.hpp"
+#include "model/algebra.hpp"
+#include "model/cube_extra.hpp"
+
+namespace brevot::improve::cube_steps {
+
+using model::CubeSet;
+using model::Shape;
+using model::Word;
+
+namespace {
+
+/// Adds to `h` what `q` (or its consensus with `p`) shares with `p`, cofactored by `p`.
+void add_shared(const Shape& s, const Word* p, const Word* q, CubeSet& h) {
+  const unsigned dist = model::distance(s, p, q);
+  if (dist > 1) return;
+  Word* r = h.add();
+  model::intersect(s, p, q, r);
+  if (dist == 1) {
+    // The one variable where they share nothing takes p's values.
+    bool inputs_apart = false;
+    for (unsigned j = 0; j < s.inputs && !inputs_apart; ++j) {
+      if (model::input(r, j) == model::Value::none) {
+        model::set_input(r, j, model::input(p, j));
+        inputs_apart = true;
+      }
+    }
+    if (!inputs_apart)
+      for (unsigned i = s.input_words; i < s.words; ++i) r[i] = p[i];
+  }
+  for (unsigned i = 0; i < s.words; ++i) r[i] |= ~p[i] & s.full(i);
+}
+
+}  // namespace
+
+CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsigned threads) {
+  const Shape& s = f.shape();
+  const std::size_t n = f.size();
+  std::vector<char> essential(n, 0);
+  parallel_for(n, threads, [&](std::size_t i) {
+    d.check();
+    CubeSet h(s);
+    for (std::size_t k = 0; k < n; ++k)
+      if (k != i) add_shared(s, f[i], f[k], h);
+    for (std::size_t k = 0; k < dc.size(); ++k) add_shared(s, f[i], dc[k], h);
+    essential[i] = h.empty() || !model::may_be_tautology(h) || !model::tautology(h);
+  });
+  CubeSet e(s);
+  std::vector<char> rest(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (essential[i]) e.add(f[i]);
+    rest[i] = !essential[i];
+  }
+  f.keep_if(rest);
+  return e;
+}
+
+}  // namespace brevot::improve::cube_steps

@@ -1,0 +1,144 @@
+// \brief Irredundant cover: relatively essential cubes kept, totally
+// redundant ones dropped, and a minimum cover chosen among the partially
+// redundant ones.
+//
+// The covering problem among the partially redundant cubes P: the part of
+// each p in P outside the essential cubes and the don't-cares is cut into
+// disjoint pieces until every piece lies wholly inside or wholly outside
+// each cube of P; a piece is a row, the cubes of P holding it its columns.
+// When the pieces grow too many, cubes are dropped greedily instead (the
+// most literals first) while the rest still covers them.
+#include <algorithm>
+#include <numeric>
+
+#include "improve/cube_steps.hpp"
+#include "improve/set_cover.hpp"
+#include "model/algebra.hpp"
+#include "model/cube_extra.hpp"
+
+namespace brevot::improve::cube_steps {
+
+using model::CubeSet;
+using model::Shape;
+using model::Word;
+
+bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
+                const CubeSet& b) {
+  const Shape& s = a.shape();
+  CubeSet cof(s);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i == skip_a || (use_a && !(*use_a)[i])) continue;
+    if (model::add_cofactor(s, a[i], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return true;
+  }
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (model::add_cofactor(s, b[i], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return true;
+  if (cof.empty() || !model::may_be_tautology(cof)) return false;
+  return model::tautology(cof);
+}
+
+namespace {
+
+constexpr std::size_t kPieceLimit = 4000;
+constexpr std::uint64_t kNodeLimit = 20000;
+
+/// Rows of the covering problem among `partial` (indices into f), or false
+/// when the pieces grow past the limit.
+bool covering_rows(const CubeSet& f, const std::vector<std::size_t>& partial,
+                   const std::vector<char>& essential, const CubeSet& dc,
+                   std::vector<std::vector<std::uint32_t>>& rows, const runtime::Deadline& d) {
+  const Shape& s = f.shape();
+  std::size_t total = 0;
+  for (std::size_t pi = 0; pi < partial.size(); ++pi) {
+    const Word* p = f[partial[pi]];
+    CubeSet pieces(s);
+    pieces.add(p);
+    auto cut_by = [&](const Word* e) {
+      CubeSet next(s);
+      for (std::size_t k = 0; k < pieces.size(); ++k) model::sharp_disjoint(s, pieces[k], e, next);
+      pieces = std::move(next);
+    };
+    for (std::size_t i = 0; i < f.size() && !pieces.empty(); ++i)
+      if (essential[i] && model::intersects(s, f[i], p)) cut_by(f[i]);
+    for (std::size_t i = 0; i < dc.size() && !pieces.empty(); ++i)
+      if (model::intersects(s, dc[i], p)) cut_by(dc[i]);
+    // Split until each piece is inside or outside every partially redundant cube.
+    std::vector<std::vector<Word>> stack;
+    for (std::size_t k = 0; k < pieces.size(); ++k) stack.emplace_back(pieces[k], pieces[k] + s.words);
+    while (!stack.empty()) {
+      if (++total > kPieceLimit) return false;
+      if ((total & 63) == 0) d.check();
+      std::vector<Word> q = std::move(stack.back());
+      stack.pop_back();
+      std::vector<std::uint32_t> row;
+      const Word* cut = nullptr;
+      for (std::uint32_t k = 0; k < partial.size(); ++k) {
+        const Word* o = f[partial[k]];
+        if (model::contains(s, o, q.data())) {
+          row.push_back(k);
+        } else if (model::intersects(s, o, q.data())) {
+          cut = o;
+          break;
+        }
+      }
+      if (!cut) {
+        rows.push_back(std::move(row));
+        continue;
+      }
+      CubeSet split(s);
+      Word* in = split.add();
+      model::intersect(s, q.data(), cut, in);
+      model::sharp_disjoint(s, q.data(), cut, split);
+      for (std::size_t k = 0; k < split.size(); ++k) stack.emplace_back(split[k], split[k] + s.words);
+    }
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return true;
+}
+
+}  // namespace
+
+void irredundant(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsigned threads) {
+  const Shape& s = f.shape();
+  const std::size_t n = f.size();
+  if (n == 0) return;
+  std::vector<char> essential(n, 0);
+  parallel_for(n, threads, [&](std::size_t i) {
+    d.check();
+    essential[i] = !covered_by(f[i], f, nullptr, i, dc);
+  });
+  std::vector<char> redundant(n, 0);
+  parallel_for(n, threads, [&](std::size_t i) {
+    if (essential[i]) return;
+    d.check();
+    redundant[i] = covered_by(f[i], f, &essential, n, dc);
+  });
+  std::vector<std::size_t> partial;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!essential[i] && !redundant[i]) partial.push_back(i);
+  std::vector<char> keep = essential;
+  if (!partial.empty()) {
+    std::vector<std::vector<std::uint32_t>> rows;
+    if (covering_rows(f, partial, essential, dc, rows, d)) {
+      SetCover problem;
+      problem.columns = static_cast<std::uint32_t>(partial.size());
+      for (std::size_t p : partial) problem.weight.push_back(model::literals(s, f[p]));
+      problem.rows = std::move(rows);
+      for (std::uint32_t k : solve_set_cover(problem, kNodeLimit).chosen) keep[partial[k]] = 1;
+    } else {
+      // Greedy: drop the cubes with the most literals first while the rest covers them.
+      for (std::size_t p : partial) keep[p] = 1;
+      std::vector<std::size_t> order = partial;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](auto a, auto b) { return model::literals(s, f[a]) > model::literals(s, f[b]); });
+      for (std::size_t p : order) {
+        d.check();
+        keep[p] = 0;
+        if (!covered_by(f[p], f, &keep, n, dc)) keep[p] = 1;
+      }
+    }
+  }
+  f.keep_if(keep);
+}
+
+}  // namespace brevot::improve::cube_steps

@@ -1,0 +1,114 @@
+// \brief The minimisation loop over multi-output cubes.
+//
+// Expand and irredundant make the start prime and irredundant; the essential
+// primes are set aside (treated as don't-cares meanwhile); reduce, expand,
+// irredundant repeat while the cost falls, and last gasp tries once more
+// each time they stop. The essential primes come back and the output parts
+// are made sparse at the end. The best cover met is kept, so a deadline
+// hands back a correct cover at any point.
+#include "improve/cube_loop.hpp"
+
+#include <thread>
+
+#include "improve/cube_steps.hpp"
+#include "model/algebra.hpp"
+#include "model/cube_extra.hpp"
+
+namespace brevot::improve {
+
+using cube_steps::Cost;
+using cube_steps::cost_of;
+using model::CubeSet;
+
+CubeSet off_set(const CubeSet& on, const CubeSet& dc, const runtime::Deadline& d) {
+  CubeSet u = on;
+  u.append(dc);
+  return model::complement(u, d);
+}
+
+namespace {
+
+/// The OFF-set is computed only while it stays below this many cubes.
+constexpr std::size_t kOffSetCubes = 20000;
+
+}  // namespace
+
+CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSettings& s) {
+  const runtime::Deadline& d = s.deadline;
+  const unsigned threads = s.threads == 0 ? 1 : s.threads;
+  CubeSet best = start;
+  Cost best_cost = cost_of(best);
+  auto offer = [&](const CubeSet& g) {
+    const Cost c = cost_of(g);
+    if (c < best_cost) best = g, best_cost = c;
+  };
+  try {
+    // The OFF-set when it is small enough to be worth it; beyond the bound
+    // every raise is checked against ON + DC instead.
+    CubeSet on_dc = f.on;
+    on_dc.append(f.dc);
+    CubeSet off;
+    cube_steps::Space space;
+    space.on_dc = &on_dc;
+    const cube_steps::PointSampler sampler(on_dc);
+    space.sampler = &sampler;
+    if (!f.off.empty()) {
+      space.off = &f.off;
+    } else if (on_dc.empty() || !model::tautology(on_dc)) {
+      if (model::bounded_complement(on_dc, kOffSetCubes, off, d)) space.off = &off;
+    } else {
+      space.off = &f.off;
+    }
+    CubeSet F(start.shape());
+    for (std::size_t i = 0; i < start.size(); ++i)
+      if (!model::is_empty(start.shape(), start[i])) F.add(start[i]);
+    cube_steps::expand(F, space, d);
+    cube_steps::irredundant(F, f.dc, d, threads);
+    offer(F);
+    const CubeSet essential = cube_steps::take_essentials(F, f.dc, d, threads);
+    CubeSet dc = f.dc;
+    dc.append(essential);
+    auto whole = [&] {
+      CubeSet g = F;
+      g.append(essential);
+      return g;
+    };
+    for (;;) {
+      for (;;) {
+        CubeSet g = F;
+        cube_steps::reduce(g, dc, d);
+        cube_steps::expand(g, space, d);
+        cube_steps::irredundant(g, dc, d, threads);
+        if (!(cost_of(g) < cost_of(F))) break;
+        F = std::move(g);
+        offer(whole());
+      }
+      if (!cube_steps::last_gasp(F, dc, space, d, threads)) break;
+      offer(whole());
+    }
+    CubeSet g = whole();
+    cube_steps::make_sparse(g, f.dc, space, d);
+    if (!(best_cost < cost_of(g))) best = std::move(g), best_cost = cost_of(best);
+  } catch (const runtime::Interrupted&) {
+  }
+  return best;
+}
+
+CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, const LoopSettings& s) {
+  if (starts.empty()) return minimise_cover(f, f.on, s);
+  std::vector<CubeSet> results(starts.size());
+  if (s.threads > 1 && starts.size() > 1) {
+    LoopSettings one = s;
+    one.threads = 1;
+    cube_steps::parallel_for(
+        starts.size(), s.threads, [&](std::size_t i) { results[i] = minimise_cover(f, starts[i], one); }, 2);
+  } else {
+    for (std::size_t i = 0; i < starts.size(); ++i) results[i] = minimise_cover(f, starts[i], s);
+  }
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < results.size(); ++i)
+    if (cost_of(results[i]) < cost_of(results[best])) best = i;
+  return std::move(results[best]);
+}
+
+}  // namespace brevot::improve

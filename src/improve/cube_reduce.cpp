@@ -1,0 +1,75 @@
+// \brief Reduction: each cube replaced by the smallest cube holding the part
+// of it that no other cube (nor a don't-care) covers, the largest cubes
+// first, each seeing the cubes reduced before it.
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+#include "improve/cube_steps.hpp"
+#include "model/algebra.hpp"
+#include "model/cube_extra.hpp"
+
+namespace brevot::improve::cube_steps {
+
+using model::CubeSet;
+using model::Shape;
+using model::Word;
+
+namespace {
+
+/// The parts (values and outputs) a cube holds.
+std::size_t size_of(const Shape& s, const Word* c) {
+  std::size_t n = 0;
+  for (unsigned i = 0; i < s.words; ++i) n += static_cast<std::size_t>(std::popcount(c[i]));
+  return n;
+}
+
+}  // namespace
+
+bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i, const CubeSet& dc, Word* out,
+                  const runtime::Deadline& d) {
+  const Shape& s = f.shape();
+  const Word* c = f[i];
+  CubeSet cof(s);
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    if (k == i || !use[k]) continue;
+    if (model::add_cofactor(s, f[k], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return false;
+  }
+  for (std::size_t k = 0; k < dc.size(); ++k)
+    if (model::add_cofactor(s, dc[k], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return false;
+  // Sampled minterms that only c covers give a part of the answer at once;
+  // when they already span c, c cannot shrink.
+  std::vector<Word> seed(s.words);
+  const bool sampled = model::sampled_complement_supercube(cof, c, seed.data());
+  if (sampled) {
+    model::intersect(s, seed.data(), c, out);
+    if (model::equal(s, out, c)) return true;
+  }
+  if (!model::complement_supercube(cof, out, d, sampled ? seed.data() : nullptr)) return false;
+  model::intersect(s, out, c, out);
+  return true;
+}
+
+void reduce(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d) {
+  const Shape& s = f.shape();
+  const std::size_t n = f.size();
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::vector<std::size_t> size(n);
+  for (std::size_t i = 0; i < n; ++i) size[i] = size_of(s, f[i]);
+  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return size[a] > size[b]; });
+  CubeSet work = f;
+  std::vector<char> use(n, 1);
+  std::vector<Word> r(s.words);
+  for (std::uint32_t i : order) {
+    if (reduced_cube(work, use, i, dc, r.data(), d)) {
+      std::copy(r.begin(), r.end(), work[i]);
+    } else {
+      use[i] = 0;
+    }
+  }
+  work.keep_if(use);
+  f = std::move(work);
+}
+
+}  // namespace brevot::improve::cube_steps

@@ -1,0 +1,135 @@
+// \brief The steps of the cube-level minimisation loop, each in its own file:
+// expand (cube_expand.cpp), irredundant (cube_irredundant.cpp), reduce
+// (cube_reduce.cpp), essential primes (cube_essential.cpp), last gasp
+// (cube_gasp.cpp) and make sparse (cube_sparse.cpp).
+//
+// A cover F is a CubeSet of one Shape; D the don't-care cubes, R the OFF-set
+// (per output, the minterms outside ON and DC). Every step keeps F a cover
+// of ON inside ON + DC.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "model/cube_set.hpp"
+#include "runtime/deadline.hpp"
+
+namespace brevot::improve::cube_steps {
+
+/// Rows, then input literals.
+struct Cost {
+  std::size_t rows = 0;
+  std::size_t literals = 0;
+  auto operator<=>(const Cost&) const = default;
+};
+Cost cost_of(const model::CubeSet& f);
+
+/// True when `c` lies in the cubes of `a` (those with `use_a[i]`, all when
+/// `use_a` is null, never cube `skip_a`) and the cubes of `b`.
+bool covered_by(const model::Word* c, const model::CubeSet& a, const std::vector<char>* use_a,
+                std::size_t skip_a, const model::CubeSet& b);
+
+/// 64 fixed pseudo-random points at a time tested against a set of cubes:
+/// a quick way to show that a cube is not inside the set before a tautology.
+class PointSampler {
+ public:
+  explicit PointSampler(const model::CubeSet& f);
+  /// False when some sampled minterm of `c` (inputs `c` leaves free take
+  /// the sample's values; each of `c`'s outputs in turn, up to four) lies in
+  /// no cube of the set. True says nothing for sure.
+  bool may_cover(const model::Word* c) const;
+
+ private:
+  const model::CubeSet& f_;
+  std::vector<std::vector<std::uint32_t>> by_output_;  // cubes feeding each output
+  std::vector<std::vector<std::uint32_t>> literals_;   // per cube: 2 j + value
+  std::vector<model::Word> values_;                    // per input: its value in each of 64 samples
+};
+
+/// Where a cube may grow: away from the OFF-set when it is known (`off`),
+/// otherwise inside ON + DC (`on_dc`, each raise sampled, then checked by
+/// tautology).
+struct Space {
+  const model::CubeSet* off = nullptr;
+  const model::CubeSet* on_dc = nullptr;
+  const PointSampler* sampler = nullptr;
+};
+
+/// Grows `c` (an implicant) into a prime implicant, raising only bits set in
+/// `allowed`: first to cover whole cubes of `targets` (the raise that covers
+/// most of them first), then part by part (against the OFF-set: the part
+/// blocking the fewest OFF cubes first). Returns false, leaving `c` as it
+/// was, when `c` meets the OFF-set. `covered` (one per target, may be null)
+/// is set for every target the prime contains.
+bool expand_cube(const model::Shape& s, model::Word* c, const model::Word* allowed, const Space& space,
+                 const std::vector<const model::Word*>& targets, std::vector<char>* covered,
+                 const runtime::Deadline& d);
+
+/// Every cube of `f` made prime, cubes inside an earlier prime dropped.
+void expand(model::CubeSet& f, const Space& space, const runtime::Deadline& d);
+
+/// Redundant cubes removed: the relatively essential ones stay, and among
+/// the partially redundant ones a minimum cover (fewest cubes, then
+/// literals) when the covering problem is small, a greedy one otherwise.
+void irredundant(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d, unsigned threads);
+
+/// Each cube, in turn, replaced by the smallest cube holding what only it
+/// covers (dropped when that is nothing).
+void reduce(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d);
+
+/// The smallest cube holding what of `f[i]` lies outside the other cubes of
+/// `f` (those with `use[k]`) and `dc`, written to `out`; false when that is
+/// nothing.
+bool reduced_cube(const model::CubeSet& f, const std::vector<char>& use, std::size_t i,
+                  const model::CubeSet& dc, model::Word* out, const runtime::Deadline& d);
+
+/// Removes from `f` (prime, irredundant) its essential primes and returns them.
+model::CubeSet take_essentials(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d,
+                               unsigned threads);
+
+/// Each cube reduced on its own, the reduced cubes expanded to cover others,
+/// the new primes added and the cover made irredundant; returns true (and
+/// replaces `f`) when that lowers the cost.
+bool last_gasp(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d,
+               unsigned threads);
+
+/// Output parts lowered where other cubes already cover them, then input
+/// parts raised where that stays inside ON + DC.
+void make_sparse(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d);
+
+/// Calls fn(i) for i in [0, n) on up to `threads` threads; every call is
+/// independent, so results stored by index do not depend on the thread
+/// count. The first exception thrown is rethrown once all threads stop.
+template <class Fn>
+void parallel_for(std::size_t n, unsigned threads, Fn&& fn, std::size_t min_parallel = 16) {
+  if (threads <= 1 || n < min_parallel || n < 2) {
+    for (std::size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex error_mutex;
+  auto work = [&] {
+    try {
+      for (std::size_t i = next++; i < n && !failed; i = next++) fn(i);
+    } catch (...) {
+      std::lock_guard lock(error_mutex);
+      if (!error) error = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned count = threads < n ? threads : static_cast<unsigned>(n);
+  for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace brevot::improve::cube_steps

@@ -1,0 +1,31 @@
+// \brief The packed cubes behind a `PlaCover`, for the library's own code.
+#pragma once
+
+#include "brevot/pla.hpp"
+#include "model/cube_set.hpp"
+
+namespace brevot {
+
+struct PlaCover::Impl {
+  model::CubeSet set;
+};
+
+namespace detail {
+
+struct PlaCoverAccess {
+  static model::CubeSet& set(PlaCover& c) { return c.impl_->set; }
+  static const model::CubeSet& set(const PlaCover& c) { return c.impl_->set; }
+  static PlaCover make(model::CubeSet set) {
+    PlaCover c;
+    c.impl_->set = std::move(set);
+    return c;
+  }
+};
+
+}  // namespace detail
+
+inline model::CubeSet& cubes(PlaCover& c) { return detail::PlaCoverAccess::set(c); }
+inline const model::CubeSet& cubes(const PlaCover& c) { return detail::PlaCoverAccess::set(c); }
+inline PlaCover pla_cover(model::CubeSet set) { return detail::PlaCoverAccess::make(std::move(set)); }
+
+}  // namespace brevot

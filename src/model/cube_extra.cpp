@@ -1,0 +1,397 @@
+// \brief Cofactors, the smallest cube holding a complement, disjoint sharp.
+#include "model/cube_extra.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace brevot::model {
+
+bool is_universe(const Shape& s, const Word* c) {
+  for (unsigned i = 0; i < s.words; ++i)
+    if (c[i] != s.full(i)) return false;
+  return true;
+}
+
+Word sample_values(unsigned j) {
+  // splitmix64 of the input's index: the same samples on every run.
+  Word z = (static_cast<Word>(j) + 1) * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+bool may_be_tautology(const CubeSet& f) {
+  const Shape& s = f.shape();
+  if (f.empty()) return false;
+  // The outputs fed by the fewest cubes are the likeliest to show a gap.
+  std::vector<std::pair<std::size_t, unsigned>> fed(s.outputs);
+  for (unsigned k = 0; k < s.outputs; ++k) fed[k] = {0, k};
+  for (std::size_t q = 0; q < f.size(); ++q)
+    for (unsigned i = s.input_words; i < s.words; ++i)
+      for (Word o = f[q][i]; o; o &= o - 1) ++fed[(i - s.input_words) * 64 + std::countr_zero(o)].first;
+  std::sort(fed.begin(), fed.end());
+  std::vector<Word> values(s.inputs);
+  const std::size_t tested = s.outputs == 0 ? 1 : std::min<std::size_t>(4, s.outputs);
+  for (std::size_t t = 0; t < 4 * tested; ++t) {
+    if (t % tested == 0)
+      for (unsigned j = 0; j < s.inputs; ++j)
+        values[j] = sample_values(j + static_cast<unsigned>(t / tested) * 4096);
+    Word held = 0;
+    for (std::size_t q = 0; q < f.size() && held != ~Word{0}; ++q) {
+      const Word* c = f[q];
+      if (s.outputs > 0 && !output(s, c, fed[t % tested].second)) continue;
+      Word in = ~Word{0};
+      for (unsigned i = 0; i < s.input_words && in; ++i) {
+        const Word low = input_low_bits(s, i);
+        const Word fixed = low & ~(c[i] & (c[i] >> 1));
+        for (Word b = fixed; b && in; b &= b - 1) {
+          const unsigned bit = static_cast<unsigned>(std::countr_zero(b));
+          const Word v = values[i * 32 + bit / 2];
+          in &= ((c[i] >> (bit + 1)) & 1u) ? v : ~v;  // the 1 value sits in the field's high bit
+        }
+      }
+      held |= in;
+    }
+    if (held != ~Word{0}) return false;
+  }
+  return true;
+}
+
+bool sampled_complement_supercube(const CubeSet& f, const Word* outputs, Word* out) {
+  const Shape& s = f.shape();
+  std::vector<Word> values(s.inputs);
+  std::fill(out, out + s.words, 0);
+  bool found = false;
+  for (unsigned round = 0; round < 4; ++round) {
+    for (unsigned j = 0; j < s.inputs; ++j) values[j] = sample_values(j + round * 4096);
+    for (unsigned k = 0; k < std::max(1u, s.outputs); ++k) {
+      if (s.outputs > 0 && !output(s, outputs, k)) continue;
+      Word held = 0;
+      for (std::size_t q = 0; q < f.size() && held != ~Word{0}; ++q) {
+        const Word* c = f[q];
+        if (s.outputs > 0 && !output(s, c, k)) continue;
+        Word in = ~Word{0};
+        for (unsigned i = 0; i < s.input_words && in; ++i) {
+          const Word fixed = input_low_bits(s, i) & ~(c[i] & (c[i] >> 1));
+          for (Word b = fixed; b && in; b &= b - 1) {
+            const unsigned bit = static_cast<unsigned>(std::countr_zero(b));
+            const Word v = values[i * 32 + bit / 2];
+            in &= ((c[i] >> (bit + 1)) & 1u) ? v : ~v;
+          }
+        }
+        held |= in;
+      }
+      const Word gap = ~held;
+      if (gap == 0) continue;
+      found = true;
+      if (s.outputs > 0) set_output(s, out, k, true);
+      for (unsigned j = 0; j < s.inputs; ++j) {
+        const unsigned v = ((gap & ~values[j]) ? 1u : 0u) | ((gap & values[j]) ? 2u : 0u);
+        out[j / 32] |= Word{v} << (2 * (j % 32));
+      }
+    }
+  }
+  if (found)
+    for (unsigned i = s.input_words; i < s.words; ++i) out[i] |= s.full(i) & ~outputs[i];
+  return found;
+}
+
+bool add_cofactor(const Shape& s, const Word* q, const Word* c, CubeSet& out) {
+  if (!intersects(s, q, c)) return false;
+  Word* r = out.add();
+  for (unsigned i = 0; i < s.words; ++i) r[i] = q[i] | (~c[i] & s.full(i));
+  return true;
+}
+
+namespace {
+
+// Recursive split on the input fixed in the most cubes (both values first).
+// Each branch covers the subspace of its split values (its context); what
+// the complement holds there is added to one supercube, and a branch whose
+// context that supercube already holds is skipped: it could add nothing.
+class ComplementSupercube {
+ public:
+  ComplementSupercube(const Shape& s, const runtime::Deadline& d) : s_(s), d_(d), acc_(s.words, 0) {}
+
+  void seed(const Word* c) { add(c); }
+
+  /// The supercube found, or false when the complement is empty.
+  bool result(Word* out) const {
+    if (!found_) return false;
+    std::copy(acc_.begin(), acc_.end(), out);
+    return true;
+  }
+
+  void run(const std::vector<Word>& cubes, std::size_t n, std::vector<Word>& context) {
+    if ((++calls_ & 255u) == 0) d_.check();
+    const unsigned w = s_.words;
+    if (found_ && contains(s_, acc_.data(), context.data())) return;
+    if (n == 0) return add(context.data());
+    for (std::size_t c = 0; c < n; ++c)
+      if (is_universe(s_, cubes.data() + c * w)) return;
+    if (n == 1) return single(cubes.data(), context);
+
+    // Count, per input, the cubes fixing it to 0 and to 1.
+    zeros_.assign(s_.inputs, 0);
+    ones_.assign(s_.inputs, 0);
+    bool any = false;
+    for (std::size_t c = 0; c < n; ++c) {
+      const Word* q = cubes.data() + c * w;
+      for (unsigned i = 0; i < s_.input_words; ++i) {
+        const Word low = input_low_bits(s_, i);
+        Word z = q[i] & ~(q[i] >> 1) & low;
+        Word o = (q[i] >> 1) & ~q[i] & low;
+        any |= (z | o) != 0;
+        for (; z; z &= z - 1) ++zeros_[i * 32 + std::countr_zero(z) / 2];
+        for (; o; o &= o - 1) ++ones_[i * 32 + std::countr_zero(o) / 2];
+      }
+    }
+    if (!any) {
+      // Every input free: the complement is, over all inputs, the outputs no cube feeds.
+      std::vector<Word> rest(context);
+      bool some = false;
+      for (unsigned i = s_.input_words; i < w; ++i) {
+        for (std::size_t c = 0; c < n; ++c) rest[i] &= ~cubes[c * w + i];
+        some |= rest[i] != 0;
+      }
+      if (some) add(rest.data());
+      return;
+    }
+    unsigned split = 0;
+    long best = -1;
+    for (unsigned j = 0; j < s_.inputs; ++j) {
+      const long binate = zeros_[j] > 0 && ones_[j] > 0 ? 1 : 0;
+      const long score = binate * (1L << 40) + static_cast<long>(zeros_[j] + ones_[j]);
+      if (score > best) best = score, split = j;
+    }
+    // The half with fewer cubes first: its complement is the larger, and
+    // it may make the other half's context part of the supercube already.
+    const unsigned first = zeros_[split] >= ones_[split] ? 2u : 1u;
+    const Value saved = input(context.data(), split);
+    for (unsigned v : {first, 3u - first}) {
+      std::vector<Word> child;
+      child.reserve(n * w);
+      std::size_t m = 0;
+      for (std::size_t c = 0; c < n; ++c) {
+        const Word* q = cubes.data() + c * w;
+        if ((static_cast<unsigned>(input(q, split)) & v) == 0) continue;
+        child.insert(child.end(), q, q + w);
+        set_input(child.data() + m * w, split, Value::free);
+        ++m;
+      }
+      set_input(context.data(), split, static_cast<Value>(v));
+      run(child, m, context);
+    }
+    set_input(context.data(), split, saved);
+  }
+
+ private:
+  void add(const Word* c) {
+    if (!found_) {
+      std::copy(c, c + s_.words, acc_.begin());
+      found_ = true;
+    } else {
+      for (unsigned i = 0; i < s_.words; ++i) acc_[i] |= c[i];
+    }
+  }
+
+  // The complement of one cube is the union of one cube per variable it
+  // restricts: the universe with that variable's other values.
+  void single(const Word* q, const std::vector<Word>& context) {
+    std::vector<Word> piece(context);
+    for (unsigned j = 0; j < s_.inputs; ++j) {
+      const unsigned v = static_cast<unsigned>(input(q, j));
+      if (v == 3) continue;
+      const unsigned keep = static_cast<unsigned>(input(context.data(), j));
+      std::copy(context.begin(), context.end(), piece.begin());
+      set_input(piece.data(), j, static_cast<Value>(keep & ~v));
+      if (!is_empty(s_, piece.data())) add(piece.data());
+    }
+    bool some = false;
+    std::copy(context.begin(), context.end(), piece.begin());
+    for (unsigned i = s_.input_words; i < s_.words; ++i) {
+      piece[i] &= ~q[i];
+      some |= piece[i] != 0;
+    }
+    if (some) add(piece.data());
+  }
+
+  const Shape& s_;
+  const runtime::Deadline& d_;
+  std::vector<Word> acc_;
+  bool found_ = false;
+  unsigned calls_ = 0;
+  std::vector<unsigned> zeros_, ones_;
+};
+
+}  // namespace
+
+bool complement_supercube(const CubeSet& f, Word* out, const runtime::Deadline& deadline, const Word* seed) {
+  const auto words = f.words();
+  std::vector<Word> cubes(words.begin(), words.end());
+  std::vector<Word> context(f.shape().full());
+  ComplementSupercube run(f.shape(), deadline);
+  if (seed) run.seed(seed);
+  run.run(cubes, f.size(), context);
+  return run.result(out);
+}
+
+namespace {
+
+// Split on the input fixed in the most cubes; the halves' complements are
+// joined, a cube found in both losing the split input.
+class BoundedComplement {
+ public:
+  BoundedComplement(const Shape& s, std::size_t max_cubes, const runtime::Deadline& d)
+      : s_(s), max_(max_cubes), d_(d) {}
+
+  // Complement of the n cubes in `cubes`, appended to `out` (flat words).
+  bool run(const std::vector<Word>& cubes, std::size_t n, std::vector<Word>& out) {
+    if ((++calls_ & 255u) == 0) d_.check();
+    if (calls_ > 4 * max_) return false;
+    const unsigned w = s_.words;
+    if (n == 0) {
+      out.insert(out.end(), s_.full().begin(), s_.full().end());
+      return true;
+    }
+    for (std::size_t c = 0; c < n; ++c)
+      if (is_universe(s_, cubes.data() + c * w)) return true;
+    std::vector<unsigned> count(s_.inputs, 0);
+    bool any = false;
+    for (std::size_t c = 0; c < n; ++c) {
+      const Word* q = cubes.data() + c * w;
+      for (unsigned i = 0; i < s_.input_words; ++i) {
+        Word fixed = input_low_bits(s_, i) & ~(q[i] & (q[i] >> 1));
+        any |= fixed != 0;
+        for (; fixed; fixed &= fixed - 1) ++count[i * 32 + std::countr_zero(fixed) / 2];
+      }
+    }
+    if (!any) {
+      std::vector<Word> rest(s_.full());
+      bool some = false;
+      for (unsigned i = s_.input_words; i < w; ++i) {
+        for (std::size_t c = 0; c < n; ++c) rest[i] &= ~cubes[c * w + i];
+        some |= rest[i] != 0;
+      }
+      if (some) out.insert(out.end(), rest.begin(), rest.end());
+      return true;
+    }
+    if (n == 1) {
+      // De Morgan: one cube per restricted input, one for the missing outputs.
+      const Word* q = cubes.data();
+      for (unsigned j = 0; j < s_.inputs; ++j) {
+        const unsigned v = static_cast<unsigned>(input(q, j));
+        if (v == 3) continue;
+        const std::size_t at = out.size();
+        out.insert(out.end(), s_.full().begin(), s_.full().end());
+        set_input(out.data() + at, j, static_cast<Value>(3u & ~v));
+      }
+      std::vector<Word> rest(s_.full());
+      bool some = false;
+      for (unsigned i = s_.input_words; i < w; ++i) {
+        rest[i] &= ~q[i];
+        some |= rest[i] != 0;
+      }
+      if (some) out.insert(out.end(), rest.begin(), rest.end());
+      return out.size() / w <= max_;
+    }
+    unsigned split = 0;
+    for (unsigned j = 1; j < s_.inputs; ++j)
+      if (count[j] > count[split]) split = j;
+    std::vector<Word> halves[2];
+    for (unsigned v = 1; v <= 2; ++v) {
+      std::vector<Word> child;
+      std::size_t m = 0;
+      for (std::size_t c = 0; c < n; ++c) {
+        const Word* q = cubes.data() + c * w;
+        if ((static_cast<unsigned>(input(q, split)) & v) == 0) continue;
+        child.insert(child.end(), q, q + w);
+        set_input(child.data() + m * w, split, Value::free);
+        ++m;
+      }
+      if (!run(child, m, halves[v - 1])) return false;
+    }
+    // Cubes in both halves keep the split input free; the rest take its value.
+    const std::size_t n0 = halves[0].size() / w, n1 = halves[1].size() / w;
+    auto sorted = [&](const std::vector<Word>& h, std::size_t m) {
+      std::vector<std::size_t> order(m);
+      for (std::size_t k = 0; k < m; ++k) order[k] = k;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::lexicographical_compare(h.begin() + a * w, h.begin() + (a + 1) * w, h.begin() + b * w,
+                                            h.begin() + (b + 1) * w);
+      });
+      return order;
+    };
+    const auto o0 = sorted(halves[0], n0), o1 = sorted(halves[1], n1);
+    std::vector<char> both0(n0, 0), both1(n1, 0);
+    for (std::size_t a = 0, b = 0; a < n0 && b < n1;) {
+      const auto x = halves[0].begin() + o0[a] * w, y = halves[1].begin() + o1[b] * w;
+      if (std::lexicographical_compare(x, x + w, y, y + w)) {
+        ++a;
+      } else if (std::lexicographical_compare(y, y + w, x, x + w)) {
+        ++b;
+      } else {
+        both0[o0[a++]] = 1;
+        both1[o1[b++]] = 1;
+      }
+    }
+    for (std::size_t a = 0; a < n0; ++a) {
+      const std::size_t at = out.size();
+      out.insert(out.end(), halves[0].begin() + a * w, halves[0].begin() + (a + 1) * w);
+      if (!both0[a]) set_input(out.data() + at, split, Value::zero);
+    }
+    for (std::size_t b = 0; b < n1; ++b) {
+      if (both1[b]) continue;
+      const std::size_t at = out.size();
+      out.insert(out.end(), halves[1].begin() + b * w, halves[1].begin() + (b + 1) * w);
+      set_input(out.data() + at, split, Value::one);
+    }
+    return out.size() / w <= max_;
+  }
+
+ private:
+  const Shape& s_;
+  std::size_t max_;
+  const runtime::Deadline& d_;
+  std::size_t calls_ = 0;
+};
+
+}  // namespace
+
+bool bounded_complement(const CubeSet& f, std::size_t max_cubes, CubeSet& out,
+                        const runtime::Deadline& deadline) {
+  const auto words = f.words();
+  std::vector<Word> cubes(words.begin(), words.end()), result;
+  BoundedComplement run(f.shape(), max_cubes, deadline);
+  if (!run.run(cubes, f.size(), result)) return false;
+  out = CubeSet(f.shape());
+  out.reserve(result.size() / std::max(1u, f.shape().words));
+  for (std::size_t i = 0; i + f.shape().words <= result.size(); i += f.shape().words)
+    out.add(result.data() + i);
+  return true;
+}
+
+void sharp_disjoint(const Shape& s, const Word* a, const Word* b, CubeSet& out) {
+  if (!intersects(s, a, b)) {
+    out.add(a);
+    return;
+  }
+  std::vector<Word> rest(a, a + s.words);
+  for (unsigned j = 0; j < s.inputs; ++j) {
+    const unsigned av = static_cast<unsigned>(input(rest.data(), j));
+    const unsigned bv = static_cast<unsigned>(input(b, j));
+    if ((av & ~bv) == 0) continue;
+    Word* piece = out.add();
+    for (unsigned i = 0; i < s.words; ++i) piece[i] = rest[i];
+    set_input(piece, j, static_cast<Value>(av & ~bv));
+    set_input(rest.data(), j, static_cast<Value>(av & bv));
+  }
+  bool outside = false;
+  for (unsigned i = s.input_words; i < s.words; ++i) outside |= (rest[i] & ~b[i]) != 0;
+  if (outside) {
+    Word* piece = out.add();
+    for (unsigned i = 0; i < s.words; ++i) piece[i] = i < s.input_words ? rest[i] : rest[i] & ~b[i];
+  }
+}
+
+}  // namespace brevot::model

@@ -1,0 +1,214 @@
+// \brief The multi-output cube engine: covers checked at cube level and
+// against truth tables, prime and irredundant, never worse than their
+// starts, the same for every thread count.
+#include "improve/cube_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/algebra.hpp"
+
+namespace brevot::improve {
+namespace {
+
+using model::CubeSet;
+using model::Shape;
+using model::Word;
+
+struct Cost {
+  std::size_t rows, literals;
+  auto operator<=>(const Cost&) const = default;
+};
+Cost cost(const CubeSet& f) { return {f.size(), f.literals()}; }
+
+FunctionSets make(unsigned inputs, unsigned outputs, const std::vector<std::string>& on,
+                  const std::vector<std::string>& dc = {}) {
+  const Shape s(inputs, outputs);
+  FunctionSets f{CubeSet(s), CubeSet(s), CubeSet(s)};
+  for (const auto& row : on) f.on.add(row.substr(0, inputs), row.substr(inputs + 1));
+  for (const auto& row : dc) f.dc.add(row.substr(0, inputs), row.substr(inputs + 1));
+  f.off = off_set(f.on, f.dc);
+  return f;
+}
+
+/// ON inside cover + DC and cover inside ON + DC, by tautology checks.
+void expect_cover(const FunctionSets& f, const CubeSet& cover, const std::string& what) {
+  CubeSet cover_dc = cover;
+  cover_dc.append(f.dc);
+  CubeSet on_dc = f.on;
+  on_dc.append(f.dc);
+  EXPECT_TRUE(model::covers(cover_dc, f.on)) << what << ": ON not covered\n" << cover.text();
+  EXPECT_TRUE(model::covers(on_dc, cover)) << what << ": cover leaves ON + DC\n" << cover.text();
+}
+
+bool holds(const CubeSet& f, unsigned m, unsigned k) {
+  const Shape& s = f.shape();
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (!model::output(s, f[i], k)) continue;
+    bool in = true;
+    for (unsigned j = 0; j < s.inputs && in; ++j)
+      in = (static_cast<unsigned>(model::input(f[i], j)) >> ((m >> j) & 1u)) & 1u;
+    if (in) return true;
+  }
+  return false;
+}
+
+/// Truth-table checks: a correct cover, none redundant, no input of a cube
+/// can be freed (outputs are left sparse on purpose, so only inputs count).
+void expect_minimal_by_table(const FunctionSets& f, const CubeSet& cover, const std::string& what) {
+  const Shape& s = cover.shape();
+  auto inside = [&](const CubeSet& g) {
+    for (unsigned m = 0; m < (1u << s.inputs); ++m)
+      for (unsigned k = 0; k < s.outputs; ++k)
+        if (holds(g, m, k) && !holds(f.on, m, k) && !holds(f.dc, m, k)) return false;
+    return true;
+  };
+  auto covering = [&](const CubeSet& g) {
+    for (unsigned m = 0; m < (1u << s.inputs); ++m)
+      for (unsigned k = 0; k < s.outputs; ++k)
+        if (holds(f.on, m, k) && !holds(f.dc, m, k) && !holds(g, m, k)) return false;
+    return true;
+  };
+  ASSERT_TRUE(inside(cover)) << what << "\n" << cover.text();
+  ASSERT_TRUE(covering(cover)) << what << "\n" << cover.text();
+  for (std::size_t i = 0; i < cover.size(); ++i) {
+    CubeSet without(s);
+    for (std::size_t o = 0; o < cover.size(); ++o)
+      if (o != i) without.add(cover[o]);
+    EXPECT_FALSE(covering(without)) << what << ": redundant cube " << model::text(s, cover[i]);
+    for (unsigned bit = 0; bit < s.input_words * 64; ++bit) {
+      const Word mask = Word{1} << (bit % 64);
+      if ((s.full(bit / 64) & mask) == 0 || (cover[i][bit / 64] & mask)) continue;
+      CubeSet raised = cover;
+      raised[i][bit / 64] |= mask;
+      EXPECT_FALSE(inside(raised)) << what << ": an input can be freed in " << model::text(s, cover[i]);
+    }
+  }
+}
+
+CubeSet random_cubes(std::mt19937& rng, const Shape& s, std::size_t count, unsigned free_percent) {
+  CubeSet f(s);
+  for (std::size_t c = 0; c < count; ++c) {
+    Word* q = f.add();
+    for (unsigned j = 0; j < s.inputs; ++j) {
+      const unsigned r = rng() % 100;
+      model::set_input(
+          q, j, r < free_percent ? model::Value::free : (r % 2 ? model::Value::one : model::Value::zero));
+    }
+    bool any = false;
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      const bool on = rng() % 3 == 0;
+      model::set_output(s, q, k, on);
+      any |= on;
+    }
+    if (!any) model::set_output(s, q, rng() % s.outputs, true);
+  }
+  return f;
+}
+
+/// With `with_off` false the OFF-set is left to the engine.
+FunctionSets random_function(std::mt19937& rng, const Shape& s, std::size_t on, std::size_t dc,
+                             unsigned free_percent, bool with_off = true) {
+  FunctionSets f{random_cubes(rng, s, on, free_percent), random_cubes(rng, s, dc, free_percent), CubeSet(s)};
+  if (with_off) f.off = off_set(f.on, f.dc);
+  return f;
+}
+
+/// Each ON cube split into one cube per output it feeds.
+CubeSet split_outputs(const CubeSet& on) {
+  const Shape& s = on.shape();
+  CubeSet out(s);
+  for (std::size_t i = 0; i < on.size(); ++i)
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      if (!model::output(s, on[i], k)) continue;
+      Word* q = out.add();
+      std::copy(on[i], on[i] + s.input_words, q);
+      model::set_output(s, q, k, true);
+    }
+  return out;
+}
+
+TEST(CubeLoop, SmallFunctionsWithKnownCovers) {
+  struct Case {
+    const char* what;
+    unsigned inputs, outputs;
+    std::vector<std::string> on, dc;
+    std::size_t rows, literals;
+  };
+  const std::vector<Case> cases = {
+      {"nothing on", 3, 2, {}, {}, 0, 0},
+      {"everything on", 3, 2, {"--- 11"}, {}, 1, 0},
+      {"minterms merge to one cube", 2, 1, {"00 1", "01 1", "10 1", "11 1"}, {}, 1, 0},
+      {"don't-cares fill the rest", 3, 1, {"000 1"}, {"1-- 1", "01- 1", "001 1"}, 1, 0},
+      {"parity does not merge", 3, 1, {"001 1", "010 1", "100 1", "111 1"}, {}, 4, 12},
+      // f0 = ab, f1 = ab + c: one row of ab feeds both outputs.
+      {"a shared row", 3, 2, {"11- 10", "11- 01", "--1 01"}, {}, 2, 3},
+      // Both outputs are a + b: two rows feed both.
+      {"identical outputs", 2, 2, {"1- 10", "-1 10", "1- 01", "-1 01"}, {}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    const FunctionSets f = make(c.inputs, c.outputs, c.on, c.dc);
+    const CubeSet cover = minimise_cover(f, f.on, {});
+    expect_cover(f, cover, c.what);
+    expect_minimal_by_table(f, cover, c.what);
+    EXPECT_EQ(cover.size(), c.rows) << c.what << "\n" << cover.text();
+    EXPECT_EQ(cover.literals(), c.literals) << c.what << "\n" << cover.text();
+  }
+}
+
+TEST(CubeLoop, RandomFunctionsAgainstTruthTables) {
+  std::mt19937 rng(16);
+  for (int trial = 0; trial < 150; ++trial) {
+    const Shape s(2 + rng() % 6, 1 + rng() % 4);
+    const FunctionSets f = random_function(rng, s, 1 + rng() % 14, rng() % 5, 30 + rng() % 40);
+    const std::string what = "trial " + std::to_string(trial) + "\nON\n" + f.on.text() + "DC\n" + f.dc.text();
+    const CubeSet from_on = minimise_cover(f, f.on, {});
+    expect_cover(f, from_on, what);
+    expect_minimal_by_table(f, from_on, what);
+    EXPECT_LE(cost(from_on), cost(f.on)) << what;
+    const CubeSet split = split_outputs(f.on);
+    const CubeSet best = best_cover(f, {split, f.on}, {});
+    expect_cover(f, best, what);
+    EXPECT_LE(cost(best), cost(split)) << what;
+    EXPECT_LE(cost(best), cost(from_on)) << what;
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(CubeLoop, GivenOffSetLeavesTheRestFree) {
+  // The fr reading: ON and OFF given, everything else a don't-care.
+  std::mt19937 rng(15);
+  for (int trial = 0; trial < 40; ++trial) {
+    const Shape s(3 + rng() % 5, 1 + rng() % 3);
+    FunctionSets f{random_cubes(rng, s, 1 + rng() % 6, 40), CubeSet(s), CubeSet(s)};
+    CubeSet off = random_cubes(rng, s, 1 + rng() % 6, 40);
+    CubeSet rest = model::complement(f.on);
+    f.off = model::intersection(off, rest);
+    CubeSet on_off = f.on;
+    on_off.append(f.off);
+    f.dc = model::complement(on_off);
+    const CubeSet cover = minimise_cover(f, f.on, {});
+    expect_cover(f, cover, "trial " + std::to_string(trial));
+    expect_minimal_by_table(f, cover, "trial " + std::to_string(trial));
+  }
+}
+
+TEST(CubeLoop, SameCoverForEveryThreadCountAndAtThePassedDeadline) {
+  std::mt19937 rng(1984);
+  const Shape s(14, 8);
+  const FunctionSets f = random_function(rng, s, 200, 20, 60, false);
+  const CubeSet one = best_cover(f, {f.on, split_outputs(f.on)}, {{}, 1});
+  const CubeSet two = best_cover(f, {f.on, split_outputs(f.on)}, {{}, 2});
+  expect_cover(f, one, "large function");
+  EXPECT_LT(one.size(), f.on.size());
+  EXPECT_TRUE(one == two) << "1 thread:\n" << one.text() << "2 threads:\n" << two.text();
+  EXPECT_TRUE(minimise_cover(f, f.on, {{}, 2}) == minimise_cover(f, f.on, {{}, 1}));
+  // Stopped before any work: the start comes back unchanged.
+  EXPECT_TRUE(minimise_cover(f, f.on, {runtime::Deadline::in_seconds(0), 2}) == f.on);
+}
+
+}  // namespace
+}  // namespace brevot::improve
