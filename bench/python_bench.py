@@ -38,18 +38,21 @@ def main():
     # 1. Call overhead.
     call_bench = os.path.join(args.build, "bench", "brevot_call_bench")
     on, dc = ["0X0X", "110X", "0111"], ["1111", "0011"]
-    cpp, python = [], []
+    cpp, python, cpp_cpu, python_cpu = [], [], [], []
     for _ in range(args.repeat):
         run = subprocess.run([call_bench, str(args.calls), args.algorithm], capture_output=True, text=True, check=True)
         cpp.append(float(run.stdout.split()[0]))
-        start = time.perf_counter()
+        cpp_cpu.append(float(run.stdout.split()[1]))
+        start, cpu = time.perf_counter(), time.process_time()
         for _ in range(args.calls):
             brevot.minimise(on, dc, algorithm=args.algorithm)
         python.append(time.perf_counter() - start)
+        python_cpu.append(time.process_time() - cpu)
     print(f"{args.calls} calls minimising a 4-input function, algorithm {args.algorithm} (smallest of {args.repeat}):")
-    print(f"  C++ library  {min(cpp):8.3f} s  {min(cpp) / args.calls * 1e6:7.1f} us per call")
-    print(f"  Python       {min(python):8.3f} s  {min(python) / args.calls * 1e6:7.1f} us per call")
-    print(f"  Python / C++ {min(python) / min(cpp):8.2f}")
+    print("               wall s   us per call   CPU s   us per call")
+    for side, wall, cpu in (("C++ library", cpp, cpp_cpu), ("Python", python, python_cpu)):
+        print(f"  {side:12} {min(wall):7.3f}  {min(wall) / args.calls * 1e6:9.1f}   {min(cpu):7.3f}  {min(cpu) / args.calls * 1e6:9.1f}")
+    print(f"  Python / C++ {min(python) / min(cpp):7.2f}  {'':9}   {min(python_cpu) / min(cpp_cpu):7.2f}")
 
     # 2. Threads.
     paths = sorted(os.path.join(args.problems, f) for f in os.listdir(args.problems) if f.endswith(".dat"))

@@ -9,6 +9,11 @@ Sites make_sites(Algorithm heuristic, const SiteLayout& layout) {
   const std::string module(heuristic_entry(heuristic).module);
   int number = 0;
   auto next = [&](const char* block) { return heuristic_point(module, block, ++number); };
+  // A list's two points: started, then grown.
+  auto list = [&](Message& start, Message& grow, const char* block) {
+    start = next(block);
+    grow = next(block);
+  };
   Sites s;
   s.temp = next("temp");
   s.cover_header = next("s");
@@ -18,25 +23,17 @@ Sites make_sites(Algorithm heuristic, const SiteLayout& layout) {
     const char* blocks[5] = {"ad", "cp", "mt", "at", "ca"};
     for (int k = 0; k < 5; ++k) s.store_create[k] = next(blocks[k]);
     for (int k = 0; k < 5; ++k) s.store_grow[k] = next(blocks[k]);
-    s.cand_list_start = next("mp");
-    s.cand_list_grow = next("mp");
+    list(s.cand_list_start, s.cand_list_grow, "mp");
     s.cand_copy = next("c");
     s.cand_first_copy = next("c");
     s.rebuilt_cube = next("d");
   }
   if (layout.selection_list) {
-    s.select_start = next("pm");
-    s.select_grow = next("pm");
+    list(s.select_start, s.select_grow, "pm");
     s.cover_valid = next("s");
   }
-  if (layout.tie_list) {
-    s.tie_start = next("pm");
-    s.tie_grow = next("pm");
-  }
-  if (layout.candidates) {
-    s.cand_start = next("pm1");
-    s.cand_grow = next("pm1");
-  }
+  if (layout.tie_list) list(s.tie_start, s.tie_grow, "pm");
+  if (layout.candidates) list(s.cand_start, s.cand_grow, "pm1");
   if (layout.trials) {
     s.least = next("pm2");
     s.trial = next("c1");

@@ -73,7 +73,6 @@ void init() {
 }
 
 bool output_is_terminal() { return g_out_tty; }
-bool input_is_terminal() { return g_in_tty; }
 
 void clear_screen() {
   if (g_out_tty) std::fputs("\x1b[H\x1b[2J", stdout);

@@ -21,7 +21,6 @@ namespace brevot::term {
 void init();
 
 bool output_is_terminal();
-bool input_is_terminal();
 
 /// Clears the screen (nothing when stdout is no terminal).
 void clear_screen();

@@ -165,11 +165,6 @@ struct Search {
 
 }  // namespace
 
-std::vector<std::uint32_t> greedy_set_cover(const SetCover& problem) {
-  ColumnRows cr(problem);
-  return greedy(problem, cr);
-}
-
 SetCoverSolution solve_set_cover(const SetCover& problem, std::uint64_t node_limit) {
   ColumnRows cr(problem);
   Search s(problem, cr, node_limit);

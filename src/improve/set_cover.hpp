@@ -23,8 +23,4 @@ struct SetCoverSolution {
 /// a column.
 SetCoverSolution solve_set_cover(const SetCover& problem, std::uint64_t node_limit);
 
-/// The greedy cover alone (most uncovered rows first, then least weight),
-/// with columns that became redundant dropped.
-std::vector<std::uint32_t> greedy_set_cover(const SetCover& problem);
-
 }  // namespace brevot::improve

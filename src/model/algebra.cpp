@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "model/cube_words.hpp"
+
 namespace brevot::model {
 
 CubeSet cofactor(const CubeSet& f, const Word* c) {
@@ -38,16 +40,16 @@ void remove_contained(CubeSet& f) {
   if (n < 2) return;
   // A cube can only lie in one with at least as many bits set; visiting the
   // largest first, each cube is checked against the kept larger ones.
-  std::vector<unsigned> bits(n);
+  std::vector<unsigned> weight(n);
   for (std::size_t i = 0; i < n; ++i) {
     unsigned b = 0;
-    for (unsigned k = 0; k < s.words; ++k) b += static_cast<unsigned>(std::popcount(f[i][k]));
-    bits[i] = b;
+    for (unsigned k = 0; k < s.words; ++k) b += detail::bits(f[i][k]);
+    weight[i] = b;
   }
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t x, std::size_t y) { return bits[x] > bits[y]; });
+                   [&](std::size_t x, std::size_t y) { return weight[x] > weight[y]; });
   std::vector<char> keep(n, 0);
   std::vector<std::size_t> kept;
   kept.reserve(n);

@@ -33,13 +33,6 @@ using Bytes = std::vector<std::uint8_t, TrackedAllocator<std::uint8_t>>;
 /// Bytes of one packed term of `n` variables.
 constexpr std::uint8_t nspm_for(unsigned n) { return static_cast<std::uint8_t>((n + 7) / 8); }
 
-/// 2 to the power `n` in 32 bits: 0 from 32 on.
-constexpr std::uint32_t topow(std::uint8_t n) {
-  std::uint32_t r = 1;
-  for (unsigned i = 0; i < n; ++i) r <<= 1;
-  return r;
-}
-
 struct ExistCache;
 
 /// A heap block with the 4-byte header.

@@ -32,9 +32,7 @@ class Complement {
         first_(s.inputs + s.outputs + 2),
         or_(s.words),
         zero_(s.input_words),
-        one_(s.input_words),
-        count0_(s.inputs),
-        count1_(s.inputs) {}
+        one_(s.input_words) {}
 
   /// Clears the level-0 buffer, to be filled with the cubes (none empty).
   std::vector<Word>& start() {
@@ -50,7 +48,7 @@ class Complement {
  private:
   void solve(unsigned depth, std::size_t n, std::vector<Word>& out);
   unsigned pick(const Word* f, std::size_t n);
-  void de_morgan(const Word* c, std::vector<Word>& out) const;
+  void de_morgan(const Word* c, const Word* wanted, std::vector<Word>& out) const;
   bool split_outputs(unsigned depth, std::size_t n, std::vector<Word>& out);
   void merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
                      std::vector<Word>& out);
@@ -73,14 +71,14 @@ class Complement {
   std::vector<std::size_t> order_;
   // Scratch for one level at a time.
   std::vector<Word> or_, zero_, one_;
-  std::vector<unsigned> count0_, count1_;
+  detail::LiteralCounts counts_;
   std::vector<char> mark_;
 };
 
-// The complement of one cube that is not the universe: for each input it
-// fixes, the universe with that input inverted; for its outputs, when it
-// misses some, the universe on the outputs it misses.
-void Complement::de_morgan(const Word* c, std::vector<Word>& out) const {
+// The complement of one cube that is not the universe, on the `wanted`
+// outputs: for each input it fixes, the universe with that input inverted;
+// when it misses some wanted outputs, the universe on those.
+void Complement::de_morgan(const Word* c, const Word* wanted, std::vector<Word>& out) const {
   const Word* full = s_.full().data();
   for (unsigned k = 0; k < iw_; ++k) {
     Word m = fixed(c[k]);
@@ -88,17 +86,18 @@ void Complement::de_morgan(const Word* c, std::vector<Word>& out) const {
       const unsigned b = static_cast<unsigned>(std::countr_zero(m));
       const Word field = Word{3} << b;
       Word* d = grow(out);
-      std::copy_n(full, w_, d);
+      std::copy_n(full, iw_, d);
+      std::copy_n(wanted, w_ - iw_, d + iw_);
       d[k] = (full[k] & ~field) | (~c[k] & field);
       m &= m - 1;
     }
   }
   Word missing = 0;
-  for (unsigned k = iw_; k < w_; ++k) missing |= full[k] & ~c[k];
+  for (unsigned k = iw_; k < w_; ++k) missing |= wanted[k - iw_] & ~c[k];
   if (missing != 0) {
     Word* d = grow(out);
     std::copy_n(full, iw_, d);
-    for (unsigned k = iw_; k < w_; ++k) d[k] = full[k] & ~c[k];
+    for (unsigned k = iw_; k < w_; ++k) d[k] = wanted[k - iw_] & ~c[k];
   }
 }
 
@@ -106,9 +105,13 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
   if ((++calls_ & 63u) == 0) deadline_.check();
   Word* f = levels_[depth].data();
   const Word* full = s_.full().data();
+  // The outputs the caller uses; every cube made here feeds only those.
+  std::vector<Word>& wanted = wanted_[depth];
   for (;;) {
     if (n == 0) {
-      std::copy_n(full, w_, grow(out));
+      Word* d = grow(out);
+      std::copy_n(full, iw_, d);
+      std::copy_n(wanted.data(), w_ - iw_, d + iw_);
       return;
     }
     std::fill(or_.begin(), or_.end(), 0);
@@ -131,7 +134,7 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
       if (differs == 0) return;  // a universe cube: nothing is left outside
     }
     if (n == 1) {
-      de_morgan(f, out);
+      de_morgan(f, wanted.data(), out);
       return;
     }
     // Every cube lies in the supercube s: the complement is the outside of
@@ -140,8 +143,8 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
     bool inside = false;
     for (unsigned k = 0; k < w_; ++k) inside |= or_[k] != full[k];
     if (inside) {
-      de_morgan(or_.data(), out);
-      for (unsigned k = iw_; k < w_; ++k) wanted_[depth][k - iw_] &= or_[k];
+      de_morgan(or_.data(), wanted.data(), out);
+      for (unsigned k = iw_; k < w_; ++k) wanted[k - iw_] &= or_[k];
       for (std::size_t i = 0; i < n; ++i) {
         Word* c = f + i * w_;
         for (unsigned k = 0; k < w_; ++k) c[k] |= full[k] & ~or_[k];
@@ -202,7 +205,7 @@ bool Complement::split_outputs(unsigned depth, std::size_t n, std::vector<Word>&
   unsigned active = 0;
   for (unsigned k = 0; k < ow; ++k) {
     first[k] = wanted[k] & ~first[k];
-    active += static_cast<unsigned>(std::popcount(first[k]));
+    active += detail::bits(first[k]);
   }
   if (active == 0) return false;
   // The first half of them (the only one when there is one); the second
@@ -243,7 +246,7 @@ bool Complement::split_outputs(unsigned depth, std::size_t n, std::vector<Word>&
 }
 
 // Restricts each half's complement to its outputs, and makes one cube of
-// cubes with equal inputs.
+// a cube of each half with equal inputs.
 void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
                                std::vector<Word>& out) {
   const Word* first = first_[depth].data();
@@ -263,24 +266,42 @@ void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<W
       if (any == 0) out.resize(out.size() - w_);
     }
   }
+  // A cube of one half and a cube of the other with the same inputs become
+  // one cube (two cubes of one half are left apart: joined, they might hold
+  // a third).
   const std::size_t n = out.size() / w_ - start;
-  if (low.empty() || high.empty() || n < 2) return;
+  std::size_t n0 = 0;
+  for (std::size_t at = 0; at < low.size(); at += w_) {
+    Word any = 0;
+    for (unsigned k = 0; k < ow; ++k) any |= low[at + iw_ + k] & first[k];
+    n0 += any != 0;
+  }
+  if (n0 == 0 || n0 == n) return;
   Word* base = out.data() + start * w_;
   order_.resize(n);
   for (std::size_t i = 0; i < n; ++i) order_[i] = i;
-  std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+  const auto less = [&](std::size_t a, std::size_t b) {
     return std::lexicographical_compare(base + a * w_, base + a * w_ + iw_, base + b * w_,
                                         base + b * w_ + iw_);
-  });
+  };
+  std::sort(order_.begin(), order_.begin() + n0, less);
+  std::sort(order_.begin() + n0, order_.end(), less);
   mark_.assign(n, 1);
   bool merged = false;
-  for (std::size_t i = 1; i < n; ++i) {
-    Word* a = base + order_[i - 1] * w_;
-    Word* b = base + order_[i] * w_;
-    if (!std::equal(a, a + iw_, b)) continue;
-    for (unsigned k = iw_; k < w_; ++k) b[k] |= a[k];
-    mark_[order_[i - 1]] = 0;
-    merged = true;
+  for (std::size_t a = 0, b = n0; a < n0 && b < n;) {
+    if (less(order_[a], order_[b])) {
+      ++a;
+    } else if (less(order_[b], order_[a])) {
+      ++b;
+    } else {
+      Word* x = base + order_[a] * w_;
+      const Word* y = base + order_[b] * w_;
+      for (unsigned k = iw_; k < w_; ++k) x[k] |= y[k];
+      mark_[order_[b]] = 0;
+      merged = true;
+      ++a;
+      ++b;
+    }
   }
   if (!merged) return;
   std::size_t to = 0;
@@ -296,21 +317,10 @@ void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<W
 // (fixed both ways) first, then the one fixed in the most cubes, then the
 // most even split.
 unsigned Complement::pick(const Word* f, std::size_t n) {
+  counts_.reset(iw_, n);
   for (std::size_t i = 0; i < n; ++i) {
     const Word* c = f + i * w_;
-    for (unsigned k = 0; k < iw_; ++k) {
-      Word m = fixed(c[k]);
-      const Word z = zeros(c[k]);
-      while (m != 0) {
-        const unsigned b = static_cast<unsigned>(std::countr_zero(m));
-        const unsigned j = k * 32 + b / 2;
-        if ((z >> b) & 1u)
-          ++count0_[j];
-        else
-          ++count1_[j];
-        m &= m - 1;
-      }
-    }
+    for (unsigned k = 0; k < iw_; ++k) counts_.add(k, c[k], zero_[k] | one_[k]);
   }
   unsigned best = 0, best_total = 0, best_skew = 0;
   bool best_binate = false, found = false;
@@ -318,9 +328,10 @@ unsigned Complement::pick(const Word* f, std::size_t n) {
     Word m = zero_[k] | one_[k];
     while (m != 0) {
       const unsigned j = k * 32 + static_cast<unsigned>(std::countr_zero(m)) / 2;
-      const bool binate = count0_[j] != 0 && count1_[j] != 0;
-      const unsigned total = count0_[j] + count1_[j];
-      const unsigned skew = count0_[j] > count1_[j] ? count0_[j] - count1_[j] : count1_[j] - count0_[j];
+      const unsigned n0 = counts_.zeros_of(j), n1 = counts_.ones_of(j);
+      const bool binate = n0 != 0 && n1 != 0;
+      const unsigned total = n0 + n1;
+      const unsigned skew = n0 > n1 ? n0 - n1 : n1 - n0;
       if (!found || binate > best_binate ||
           (binate == best_binate && (total > best_total || (total == best_total && skew < best_skew)))) {
         found = true;
@@ -329,7 +340,6 @@ unsigned Complement::pick(const Word* f, std::size_t n) {
         best_total = total;
         best_skew = skew;
       }
-      count0_[j] = count1_[j] = 0;
       m &= m - 1;
     }
   }
@@ -432,10 +442,7 @@ CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline) {
   load(c.start(), f);
   std::vector<Word> out;
   c.run(out);
-  CubeSet r = to_set(s, out);
-  // Cubes merged across outputs may hold others.
-  if (s.outputs > 1) remove_contained(r);
-  return r;
+  return to_set(s, out);
 }
 
 CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadline) {

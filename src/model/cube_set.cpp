@@ -40,7 +40,7 @@ bool intersects(const Shape& s, const Word* a, const Word* b) {
 unsigned distance(const Shape& s, const Word* a, const Word* b) {
   unsigned d = 0;
   for (unsigned i = 0; i < s.input_words; ++i)
-    d += static_cast<unsigned>(std::popcount(detail::low_half(s.full(i)) & ~detail::valued(a[i] & b[i])));
+    d += detail::bits(detail::low_half(s.full(i)) & ~detail::valued(a[i] & b[i]));
   if (s.outputs == 0) return d;
   Word any = 0;
   for (unsigned i = s.input_words; i < s.words; ++i) any |= a[i] & b[i];
@@ -49,13 +49,13 @@ unsigned distance(const Shape& s, const Word* a, const Word* b) {
 
 unsigned literals(const Shape& s, const Word* c) {
   unsigned n = 0;
-  for (unsigned i = 0; i < s.input_words; ++i) n += static_cast<unsigned>(std::popcount(detail::fixed(c[i])));
+  for (unsigned i = 0; i < s.input_words; ++i) n += detail::bits(detail::fixed(c[i]));
   return n;
 }
 
 unsigned output_count(const Shape& s, const Word* c) {
   unsigned n = 0;
-  for (unsigned i = s.input_words; i < s.words; ++i) n += static_cast<unsigned>(std::popcount(c[i]));
+  for (unsigned i = s.input_words; i < s.words; ++i) n += detail::bits(c[i]);
   return n;
 }
 

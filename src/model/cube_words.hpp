@@ -2,11 +2,19 @@
 // one bit per input, at the low bit of the input's two-bit field.
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <vector>
+
 #include "model/cube_set.hpp"
+#include "model/packed_term.hpp"
 
 namespace brevot::model::detail {
 
 inline constexpr Word kLow = 0x5555555555555555ull;
+
+/// Number of bits set (inline where the instruction set has no population count).
+inline unsigned bits(Word w) { return popcount64(w); }
 
 /// The low bit of every field of `w`.
 inline Word low_half(Word w) { return w & kLow; }
@@ -22,5 +30,39 @@ inline Word ones(Word w) { return (w >> 1) & ~w & kLow; }
 /// Input j as its word and field mask (both bits of the field).
 inline unsigned word_of(unsigned j) { return j >> 5; }
 inline Word field_of(unsigned j) { return Word{3} << (2 * (j & 31)); }
+
+/// How many cubes fix each input to 0 and to 1, counted a word at a time:
+/// bit-sliced counters, plane p holding bit p of every input's two counts
+/// (the 0 count at the field's low bit, the 1 count at its high bit).
+class LiteralCounts {
+ public:
+  /// Zero counts for `input_words` words of inputs and up to `cubes` cubes.
+  void reset(unsigned input_words, std::size_t cubes) {
+    planes_ = static_cast<unsigned>(std::bit_width(cubes)) + 1;
+    bits_.assign(std::size_t{input_words} * planes_, 0);
+  }
+  /// Counts one cube's word `k` of inputs, keeping only the inputs of `mask` (low bits).
+  void add(unsigned k, Word cube_word, Word mask) {
+    Word carry = (zeros(cube_word) | (ones(cube_word) << 1)) & (mask | (mask << 1));
+    for (Word* p = bits_.data() + std::size_t{k} * planes_; carry != 0; ++p) {
+      const Word t = *p & carry;
+      *p ^= carry;
+      carry = t;
+    }
+  }
+  unsigned zeros_of(unsigned j) const { return count(j, 0); }
+  unsigned ones_of(unsigned j) const { return count(j, 1); }
+
+ private:
+  unsigned count(unsigned j, unsigned side) const {
+    const Word* p = bits_.data() + std::size_t{word_of(j)} * planes_;
+    const unsigned b = 2 * (j & 31) + side;
+    unsigned n = 0;
+    for (unsigned i = 0; i < planes_; ++i) n |= static_cast<unsigned>((p[i] >> b) & 1u) << i;
+    return n;
+  }
+  unsigned planes_ = 0;
+  std::vector<Word> bits_;
+};
 
 }  // namespace brevot::model::detail

@@ -67,11 +67,6 @@ struct Word {
     for (int i = 0; i < W; ++i) acc |= w[i] & ~o.w[i];
     return acc == 0;
   }
-  bool disjoint(const Word& o) const {
-    std::uint64_t acc = 0;
-    for (int i = 0; i < W; ++i) acc |= w[i] & o.w[i];
-    return acc == 0;
-  }
   int count() const {
     int c = 0;
     for (int i = 0; i < W; ++i) c += std::popcount(w[i]);

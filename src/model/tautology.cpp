@@ -29,9 +29,7 @@ class Containment::Tautology {
         first_(s.inputs + s.outputs + 2),
         or_(s.words),
         zero_(s.input_words),
-        one_(s.input_words),
-        count0_(s.inputs),
-        count1_(s.inputs) {}
+        one_(s.input_words) {}
 
   /// Clears the level-0 buffer, to be filled with the cubes to test (none empty).
   std::vector<Word>& start() {
@@ -40,6 +38,8 @@ class Containment::Tautology {
   }
   bool run() {
     if (w_ == 0) return false;
+    if (share_of_.empty())
+      for (unsigned l = 0; l <= s_.inputs; ++l) share_of_.push_back(std::ldexp(1.0, -static_cast<int>(l)));
     wanted_[0].assign(s_.full().begin() + iw_, s_.full().end());
     return solve(0, levels_[0].size() / w_);
   }
@@ -58,7 +58,9 @@ class Containment::Tautology {
   std::vector<std::vector<Word>> wanted_, first_;
   // Scratch for one level at a time (not needed across a recursive call).
   std::vector<Word> or_, zero_, one_;
-  std::vector<unsigned> count0_, count1_;
+  // 2^-l: the share of the input space that a cube of l literals holds.
+  std::vector<double> share_of_;
+  detail::LiteralCounts counts_;
 };
 
 bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
@@ -69,7 +71,7 @@ bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
   double needed = 1.0;
   if (s_.outputs != 0) {
     needed = 0;
-    for (const Word w : wanted) needed += std::popcount(w);
+    for (const Word w : wanted) needed += detail::bits(w);
   }
   for (;;) {
     if (n == 0) return false;
@@ -89,16 +91,16 @@ bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
         or_[k] |= w;
         zero_[k] |= zeros(w);
         one_[k] |= ones(w);
-        lits += std::popcount(fixed(w));
+        lits += detail::bits(fixed(w));
       }
       int outs = 0;
       for (unsigned k = iw_; k < w_; ++k) {
         differs |= c[k] ^ full[k];
         or_[k] |= c[k];
-        outs += std::popcount(c[k] & wanted[k - iw_]);
+        outs += detail::bits(c[k] & wanted[k - iw_]);
       }
       if (differs == 0) return true;
-      share += std::ldexp(s_.outputs == 0 ? 1.0 : outs, -lits);
+      share += (s_.outputs == 0 ? 1.0 : outs) * share_of_[static_cast<std::size_t>(lits)];
     }
     for (unsigned k = 0; k < w_; ++k)
       if (or_[k] != full[k]) return false;
@@ -172,7 +174,7 @@ int Containment::Tautology::split_outputs(unsigned depth, std::size_t n) {
   unsigned active = 0;
   for (unsigned k = 0; k < ow; ++k) {
     first[k] = wanted[k] & ~first[k];
-    active += static_cast<unsigned>(std::popcount(first[k]));
+    active += detail::bits(first[k]);
   }
   if (active == 0) return -1;
   // The first half of the missing outputs; the second half is every other
@@ -212,21 +214,10 @@ int Containment::Tautology::split_outputs(unsigned depth, std::size_t n) {
 // The most binate input (one_ holds the binate inputs): fixed in the most
 // cubes, then the most even split.
 unsigned Containment::Tautology::pick(const Word* f, std::size_t n) {
+  counts_.reset(iw_, n);
   for (std::size_t i = 0; i < n; ++i) {
     const Word* c = f + i * w_;
-    for (unsigned k = 0; k < iw_; ++k) {
-      Word m = fixed(c[k]) & one_[k];
-      const Word z = zeros(c[k]);
-      while (m != 0) {
-        const unsigned b = static_cast<unsigned>(std::countr_zero(m));
-        const unsigned j = k * 32 + b / 2;
-        if ((z >> b) & 1u)
-          ++count0_[j];
-        else
-          ++count1_[j];
-        m &= m - 1;
-      }
-    }
+    for (unsigned k = 0; k < iw_; ++k) counts_.add(k, c[k], one_[k]);
   }
   unsigned best = 0, best_total = 0, best_skew = 0;
   bool found = false;
@@ -234,15 +225,15 @@ unsigned Containment::Tautology::pick(const Word* f, std::size_t n) {
     Word m = one_[k];
     while (m != 0) {
       const unsigned j = k * 32 + static_cast<unsigned>(std::countr_zero(m)) / 2;
-      const unsigned total = count0_[j] + count1_[j];
-      const unsigned skew = count0_[j] > count1_[j] ? count0_[j] - count1_[j] : count1_[j] - count0_[j];
+      const unsigned n0 = counts_.zeros_of(j), n1 = counts_.ones_of(j);
+      const unsigned total = n0 + n1;
+      const unsigned skew = n0 > n1 ? n0 - n1 : n1 - n0;
       if (!found || total > best_total || (total == best_total && skew < best_skew)) {
         found = true;
         best = j;
         best_total = total;
         best_skew = skew;
       }
-      count0_[j] = count1_[j] = 0;
       m &= m - 1;
     }
   }

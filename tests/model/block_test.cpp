@@ -135,15 +135,6 @@ TEST(Exist, AgreesWithALinearScan) {
   }
 }
 
-TEST(Topow, DoublesIn32Bits) {
-  EXPECT_EQ(topow(0), 1u);
-  EXPECT_EQ(topow(1), 2u);
-  EXPECT_EQ(topow(16), 65536u);
-  EXPECT_EQ(topow(31), 2147483648u);
-  EXPECT_EQ(topow(32), 0u);
-  EXPECT_EQ(topow(255), 0u);
-}
-
 TEST(Ncubes, ReadsBytes1And2LowFirst) {
   const Block s = make_cube_array(2, {"0X", "X1", "11"});
   EXPECT_EQ(ncubes(s), 3);

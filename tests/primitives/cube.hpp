@@ -19,6 +19,14 @@
 
 namespace brevot {
 
+/// 2 to the power `n` in 32 bits: 0 from 32 on (the number of terms of a
+/// cube minterm set of `n` X positions, as its header's byte 1 gives it).
+constexpr std::uint32_t topow(std::uint8_t n) {
+  std::uint32_t r = 1;
+  for (unsigned i = 0; i < n; ++i) r <<= 1;
+  return r;
+}
+
 /// A standing cube string: n characters ("0", "1", "X"), character i for
 /// variable i, followed by a NUL terminator (so size() is n + 1).
 using CubeString = std::vector<char, TrackedAllocator<char>>;

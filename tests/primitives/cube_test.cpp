@@ -144,5 +144,14 @@ TEST(Ssm, MakesNoMembershipTest) {
   EXPECT_EQ(mem2(), 0xFFFFFFFFu);
 }
 
+TEST(Topow, DoublesIn32Bits) {
+  EXPECT_EQ(topow(0), 1u);
+  EXPECT_EQ(topow(1), 2u);
+  EXPECT_EQ(topow(16), 65536u);
+  EXPECT_EQ(topow(31), 2147483648u);
+  EXPECT_EQ(topow(32), 0u);
+  EXPECT_EQ(topow(255), 0u);
+}
+
 }  // namespace
 }  // namespace brevot

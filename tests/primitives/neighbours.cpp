@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "primitives/cube.hpp"
 #include "primitives/point.hpp"
 #include "runtime/memory.hpp"
 
