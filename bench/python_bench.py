@@ -59,15 +59,31 @@ def main():
     functions = [brevot.read_problem(p) for p in paths]
     algorithm = args.threads_algorithm
 
-    def cover(function):
-        return function.minimise(algorithm=algorithm).cubes
+    spans = []  # (start, end) of every call, for the time both threads spent inside the library
 
-    one, two, one_cpu, two_cpu = [], [], [], []
+    def cover(function):
+        start = time.perf_counter()
+        cubes = function.minimise(algorithm=algorithm).cubes
+        spans.append((start, time.perf_counter()))
+        return cubes
+
+    def together_seconds():
+        # Time covered by two calls at once: a call holding the GIL would never overlap another.
+        events = sorted([(a, 1) for a, _ in spans] + [(b, -1) for _, b in spans])
+        inside, last, total = 0, 0.0, 0.0
+        for t, step in events:
+            if inside >= 2:
+                total += t - last
+            inside, last = inside + step, t
+        return total
+
+    one, two, one_cpu, two_cpu, overlap = [], [], [], [], []
     for _ in range(args.repeat):
         start, cpu = time.perf_counter(), time.process_time()
         alone = [cover(f) for f in functions]
         one.append(time.perf_counter() - start)
         one_cpu.append(time.process_time() - cpu)
+        spans.clear()
         start, cpu = time.perf_counter(), time.process_time()
         with concurrent.futures.ThreadPoolExecutor(2) as pool:
             # Largest first, so that neither thread is left with a long one at the end.
@@ -75,6 +91,7 @@ def main():
             together = dict(zip(order, pool.map(lambda k: cover(functions[k]), order)))
         two.append(time.perf_counter() - start)
         two_cpu.append(time.process_time() - cpu)
+        overlap.append(together_seconds() / two[-1])
         if [together[k] for k in range(len(functions))] != alone:
             print("two threads gave other covers than one", file=sys.stderr)
             return 1
@@ -82,6 +99,7 @@ def main():
     print(f"  one thread   {min(one):8.3f} s   (CPU {min(one_cpu):.3f} s)")
     print(f"  two threads  {min(two):8.3f} s   (CPU {min(two_cpu):.3f} s)")
     print(f"  two / one    {min(two) / min(one):8.2f}   (same covers)")
+    print(f"  both threads inside the library at once {max(overlap):.0%} of the two threads' time")
     # Other work on the machine bounds what two threads can gain.
     print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     return 0

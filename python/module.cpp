@@ -7,16 +7,25 @@
 // brevot.Error (a ValueError) carrying the library's message and its kind.
 // Minimisation runs without the GIL.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "brevot/brevot.hpp"
 #include "cli/kmap.hpp"
+#include "io/pla_access.hpp"
+#include "model/algebra.hpp"
 
 namespace py = pybind11;
 
@@ -239,6 +248,160 @@ PyResult minimise(py::handle on, py::handle dc, py::handle algorithm_arg, py::ha
   return out;
 }
 
+// A PLA as read, or the minimised PLA of `minimise_pla` with the result of
+// each output.
+struct PyPla {
+  brevot::Pla pla;
+  std::vector<PyResult> results;
+
+  static py::list rows(const brevot::PlaCover& cover) {
+    py::list out;
+    for (std::size_t i = 0; i < cover.size(); ++i) out.append(cover.row(i));
+    return out;
+  }
+
+  // The PLA's text: the rows it was read with, under the `.type` it had (a
+  // minimised one is `.type f`).
+  std::string text() const {
+    std::ostringstream out;
+    const std::string& t = pla.type;
+    const bool d = t.find('d') != std::string::npos;
+    const bool r = t.find('r') != std::string::npos;
+    const brevot::PlaType type =
+        r ? (d ? brevot::PlaType::fdr : brevot::PlaType::fr) : (d ? brevot::PlaType::fd : brevot::PlaType::f);
+    brevot::write_pla(out, pla, pla.on, type);
+    return out.str();
+  }
+
+  // The maps of every output (1 to 6 inputs): a minimised PLA's covers over
+  // the functions they were made for, else the PLA's own rows.
+  py::object svg() const {
+    if (pla.inputs < 1 || pla.inputs > brevot::cli::kMapMaxInputs || pla.outputs == 0) return py::none();
+    std::vector<brevot::cli::MapFunction> maps;
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      brevot::cli::MapFunction map;
+      map.name = k < pla.output_names.size() ? pla.output_names[k] : "f" + std::to_string(k);
+      map.problem = results.empty() ? pla.problem(k) : results[k].problem;
+      map.cover = results.empty() ? pla.on.output(k) : results[k].result.cover;
+      map.names = pla.input_names.size() == pla.inputs ? pla.input_names : default_names(pla.inputs);
+      maps.push_back(std::move(map));
+    }
+    return py::str(brevot::cli::kmap_svg(maps));
+  }
+
+  void write(const std::string& path) const {
+    const std::string body = text();
+    std::ofstream out(path, std::ios::binary);
+    if (out) out << body;
+    out.flush();
+    if (!out) throw brevot::Error(brevot::MessageId::write_failed, {path});
+  }
+};
+
+PyPla read_pla_text(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  return PyPla{brevot::read_pla(in, name), {}};
+}
+
+// Every output minimised on its own (`jobs` at a time, without the GIL), the
+// covers joined into one PLA: rows with the same input part are one row
+// feeding several outputs.
+PyPla minimise_pla(const PyPla& source, py::handle algorithm_arg, py::handle time_limit,
+                   py::handle jobs_arg) {
+  const brevot::Algorithm algorithm = algorithm_of(algorithm_arg);
+  const brevot::Params params = params_of(time_limit);
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (!jobs_arg.is_none()) {
+    if (PyBool_Check(jobs_arg.ptr()) || !PyLong_Check(jobs_arg.ptr())) {
+      throw py::type_error("jobs must be an int or None, not " + type_name(jobs_arg));
+    }
+    const long value = PyLong_AsLong(jobs_arg.ptr());
+    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (value < 1) throw UsageError("jobs must be at least 1");
+    jobs = static_cast<unsigned>(std::min<long>(value, 1024));
+  }
+  const brevot::Pla& pla = source.pla;
+  PyPla out;
+  out.results.resize(pla.outputs);
+  {
+    py::gil_scoped_release unlocked;
+    std::vector<std::exception_ptr> failures(pla.outputs);
+    std::atomic<unsigned> next{0};
+    auto work = [&] {
+      for (unsigned k; (k = next.fetch_add(1)) < pla.outputs;) {
+        try {
+          out.results[k].problem = pla.problem(k);
+          out.results[k].result = brevot::minimise(out.results[k].problem, algorithm, params);
+        } catch (...) {
+          failures[k] = std::current_exception();
+        }
+      }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::min(jobs, pla.outputs); ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+  out.pla = pla;
+  out.pla.type = "f";
+  out.pla.dc = out.pla.off = brevot::PlaCover(pla.inputs, pla.outputs);
+  out.pla.warnings.clear();
+  // Rows in order of first appearance, output by output.
+  std::vector<std::string> order;
+  std::map<std::string, std::string> feeds;
+  for (unsigned k = 0; k < pla.outputs; ++k) {
+    for (const brevot::Cube& cube : out.results[k].result.cover.cubes) {
+      std::string inputs = cube.text();
+      std::replace(inputs.begin(), inputs.end(), 'X', '-');
+      auto [it, fresh] = feeds.emplace(inputs, std::string(pla.outputs, '0'));
+      if (fresh) order.push_back(inputs);
+      it->second[k] = '1';
+    }
+  }
+  brevot::PlaCover cover(pla.inputs, pla.outputs);
+  for (const std::string& inputs : order) cover.add(inputs + " " + feeds[inputs]);
+  out.pla.on = std::move(cover);
+  return out;
+}
+
+// Where two PLAs disagree: (True, None, None, None) when every output is the
+// same function wherever neither PLA has a don't care, else (False, output,
+// minterm as the input part, the PLA "a" or "b" whose output is 1 there).
+py::tuple compare(const PyPla& a, const PyPla& b) {
+  if (a.pla.inputs != b.pla.inputs || a.pla.outputs != b.pla.outputs) {
+    throw UsageError("the PLAs differ in shape: " + std::to_string(a.pla.inputs) + " inputs and " +
+                     std::to_string(a.pla.outputs) + " outputs against " + std::to_string(b.pla.inputs) +
+                     " and " + std::to_string(b.pla.outputs));
+  }
+  brevot::model::CubeSet difference;
+  const char* side = "a";
+  {
+    py::gil_scoped_release unlocked;
+    for (const auto* pair : {&a, &b}) {
+      const PyPla& x = *pair;
+      const PyPla& y = pair == &a ? b : a;
+      brevot::model::CubeSet allowed = brevot::cubes(y.pla.on);
+      allowed.append(brevot::cubes(a.pla.dc));
+      allowed.append(brevot::cubes(b.pla.dc));
+      difference = brevot::model::sharp(brevot::cubes(x.pla.on), allowed);
+      if (!difference.empty()) {
+        side = pair == &a ? "a" : "b";
+        break;
+      }
+    }
+  }
+  if (difference.empty()) return py::make_tuple(true, py::none(), py::none(), py::none());
+  const std::string row = brevot::model::text(difference.shape(), difference[0]);
+  const std::string inputs = row.substr(0, a.pla.inputs);
+  const std::size_t output = row.find('1', a.pla.inputs + 1) - (a.pla.inputs + 1);
+  std::string minterm = inputs;
+  std::replace(minterm.begin(), minterm.end(), '-', '0');
+  return py::make_tuple(false, output, minterm, side);
+}
+
 py::list texts(const std::vector<brevot::Cube>& cubes) {
   py::list out;
   for (const brevot::Cube& cube : cubes) out.append(cube.text());
@@ -350,6 +513,77 @@ PYBIND11_MODULE(_brevot, m) {
            "The cover as text, e.g. 'x3 & ~x1 | x2'; names: one per variable, variable n-1 first.")
       .def("_repr_svg_", &PyResult::svg, "The Karnaugh map with the cover (1 to 6 variables), else None.")
       .def("__repr__", &PyResult::repr);
+
+  py::class_<PyPla>(m, "Pla", "A PLA: its header and its function (ON, DC and OFF rows).")
+      .def_property_readonly(
+          "name", [](const PyPla& p) { return p.pla.name; }, "Where it came from.")
+      .def_property_readonly(
+          "inputs", [](const PyPla& p) { return p.pla.inputs; }, "`.i`")
+      .def_property_readonly(
+          "outputs", [](const PyPla& p) { return p.pla.outputs; }, "`.o`")
+      .def_property_readonly(
+          "input_names", [](const PyPla& p) { return py::cast(p.pla.input_names); },
+          "`.ilb`, or an empty list.")
+      .def_property_readonly(
+          "output_names", [](const PyPla& p) { return py::cast(p.pla.output_names); },
+          "`.ob`, or an empty list.")
+      .def_property_readonly(
+          "type", [](const PyPla& p) { return p.pla.type; }, "`.type`: f, r, fd, fr, dr or fdr.")
+      .def_property_readonly(
+          "phase", [](const PyPla& p) { return p.pla.phase; }, "`.phase`, or ''.")
+      .def_property_readonly(
+          "warnings", [](const PyPla& p) { return py::cast(p.pla.warnings); },
+          "What the reader accepted with a remark.")
+      .def_property_readonly(
+          "on", [](const PyPla& p) { return PyPla::rows(p.pla.on); },
+          "ON rows as written in a PLA, e.g. '1-0 01' (the cover, for a minimised PLA).")
+      .def_property_readonly(
+          "dc", [](const PyPla& p) { return PyPla::rows(p.pla.dc); }, "Don't-care rows.")
+      .def_property_readonly(
+          "off", [](const PyPla& p) { return PyPla::rows(p.pla.off); },
+          "OFF rows when the PLA gave them (or the reader computed them), else empty.")
+      .def_property_readonly(
+          "literals", [](const PyPla& p) { return p.pla.on.literals(); }, "Input literals of the ON rows.")
+      .def_property_readonly(
+          "results",
+          [](const PyPla& p) {
+            py::list out;
+            for (const PyResult& r : p.results) out.append(py::cast(r));
+            return out;
+          },
+          "For a PLA from minimise_pla: each output's Result, in output order; else empty.")
+      .def("__len__", [](const PyPla& p) { return p.pla.on.size(); })
+      .def(
+          "problem",
+          [](const PyPla& p, unsigned k) {
+            if (k >= p.pla.outputs) {
+              throw UsageError("output " + std::to_string(k) + " of a PLA of " +
+                               std::to_string(p.pla.outputs) + " outputs");
+            }
+            brevot::Problem problem = p.pla.problem(k);
+            return py::make_tuple(problem.n, texts(problem.on), texts(problem.dc), problem.name);
+          },
+          py::arg("k"), "(n, on, dc, name) of output k.")
+      .def("write", &PyPla::write, py::arg("path"), "Writes the PLA's text to the file `path`.")
+      .def("_repr_svg_", &PyPla::svg,
+           "The Karnaugh map of each output with its cover (1 to 6 inputs), else None.")
+      .def("__str__", &PyPla::text)
+      .def("__repr__", [](const PyPla& p) {
+        return "<brevot.Pla " + std::to_string(p.pla.inputs) + " inputs, " + std::to_string(p.pla.outputs) +
+               " outputs, " + std::to_string(p.pla.on.size()) + " rows, .type " + p.pla.type + ">";
+      });
+
+  m.def("read_pla_text", &read_pla_text, py::arg("text"), py::arg("name"), "A PLA from its text.");
+  m.def(
+      "read_pla_file",
+      [](const std::string& path) {
+        return PyPla{brevot::read_pla(path), {}};
+      },
+      py::arg("path"), "A PLA from a file.");
+  m.def("minimise_pla", &minimise_pla, py::arg("pla"), py::arg("algorithm"), py::arg("time_limit"),
+        py::arg("jobs"), "Every output minimised on its own, the covers joined into one PLA.");
+  m.def("compare", &compare, py::arg("a"), py::arg("b"),
+        "(equal, output, minterm, side) of two PLAs of one shape (don't cares of either excluded).");
 
   m.def("minimise", &minimise, py::arg("on"), py::arg("dc"), py::arg("algorithm"), py::arg("time_limit"),
         py::arg("n"), py::arg("name"),

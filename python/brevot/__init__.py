@@ -27,18 +27,23 @@ import os
 import sys
 from typing import Any, Iterable, Optional, Sequence, Union
 
-from ._brevot import Error, Result, Run, Stats, __version__
+from ._brevot import Error, Pla, Result, Run, Stats, __version__
 from . import _brevot
 
 __all__ = [
+    "Comparison",
     "Error",
     "Function",
+    "Pla",
     "Result",
     "Run",
     "Stats",
     "__version__",
+    "compare",
     "from_truth_table",
     "minimise",
+    "minimise_pla",
+    "read_pla",
     "read_problem",
 ]
 
@@ -147,6 +152,89 @@ def read_problem(path_or_text: Union[str, "os.PathLike[str]"]) -> Function:
     return Function(n, on, dc, name=path)
 
 
+def read_pla(path_or_text: Union[str, "os.PathLike[str]"]) -> Pla:
+    """Reads a PLA (a string holding a line end is the PLA's text, anything
+    else a path). `str(pla)` is its text again, `pla.write(path)` writes it,
+    `pla.function(k)` is output k as a `Function`."""
+    if isinstance(path_or_text, str) and "\n" in path_or_text:
+        return _brevot.read_pla_text(path_or_text, "(text)")
+    if not isinstance(path_or_text, (str, os.PathLike)):
+        raise TypeError(f"read_pla takes a path or a PLA's text, not {type(path_or_text).__name__}")
+    path = os.fspath(path_or_text)
+    if not isinstance(path, str):
+        raise TypeError("read_pla takes a str path, not bytes")
+    return _brevot.read_pla_file(path)
+
+
+def _pla_function(self: Pla, k: int) -> Function:
+    """Output k as a single-output `Function` (its inputs in PLA order, input
+    0 the leftmost cube position)."""
+    if isinstance(k, bool) or not isinstance(k, numbers.Integral):
+        raise TypeError(f"k must be an int, not {type(k).__name__}")
+    if k < 0:
+        raise _usage_error(f"output {k} of a PLA of {self.outputs} outputs")
+    n, on, dc, name = self.problem(int(k))
+    return Function(n, on, dc, name=name)
+
+
+Pla.function = _pla_function
+
+
+def minimise_pla(
+    pla: Pla,
+    algorithm: str = "best",
+    separate: bool = False,
+    jobs: Optional[int] = None,
+    *,
+    time_limit: Optional[float] = None,
+) -> Pla:
+    """Minimises every output of a PLA and returns the minimised PLA
+    (`.type f`, the input PLA's names and phase; `.results` holds each
+    output's `Result`).
+
+    Each output is minimised on its own with `algorithm` (as for
+    `minimise`), `jobs` outputs at once (default: the machine's cores), and
+    rows with the same input part are joined into one row feeding several
+    outputs. `separate` asks for exactly that; the library does not yet
+    minimise all outputs together, so `separate=False` gives the same PLA
+    for now.
+    """
+    if not isinstance(pla, Pla):
+        raise TypeError(f"minimise_pla takes a Pla, not {type(pla).__name__}")
+    if not isinstance(separate, bool):
+        raise TypeError(f"separate must be a bool, not {type(separate).__name__}")
+    return _brevot.minimise_pla(pla, algorithm, time_limit, jobs)
+
+
+class Comparison:
+    """What `compare` found: true when the two agree. Otherwise `output` is
+    an output where they differ, `minterm` an input where they do (as a PLA
+    input part) and `one` the PLA ("a" or "b") whose output is 1 there."""
+
+    __slots__ = ("equal", "output", "minterm", "one")
+
+    def __init__(self, equal: bool, output: Optional[int], minterm: Optional[str], one: Optional[str]) -> None:
+        self.equal, self.output, self.minterm, self.one = equal, output, minterm, one
+
+    def __bool__(self) -> bool:
+        return self.equal
+
+    def __repr__(self) -> str:
+        if self.equal:
+            return "Comparison(equal=True)"
+        return f"Comparison(equal=False, output={self.output}, minterm={self.minterm!r}, one={self.one!r})"
+
+
+def compare(a: Pla, b: Pla) -> Comparison:
+    """Compares two PLAs of the same inputs and outputs: they agree when
+    every output is the same function wherever neither has a don't care
+    (e.g. a PLA and its minimised PLA)."""
+    for x in (a, b):
+        if not isinstance(x, Pla):
+            raise TypeError(f"compare takes two Pla, not {type(x).__name__}")
+    return Comparison(*_brevot.compare(a, b))
+
+
 # Truth tables. A cell is 0, 1 or don't care; a table holds 2^n of them in
 # minterm order (cell i is minterm i, variable v weighing 2^v).
 _DONT_CARE = 2
@@ -206,8 +294,22 @@ def _numpy_cells(values: Any, dc: Any) -> Optional[list]:
     return [cells[:, k] for k in range(cells.shape[1])]
 
 
-def from_truth_table(values: Any, dc: Any = None) -> Function:
-    """A `Function` from its truth table.
+def _table_pla(columns: list, n: int) -> Pla:
+    """A PLA (`.type fd`) of truth-table columns: one row per minterm where
+    some output is 1 or a don't care."""
+    lines = [f".i {n}", f".o {len(columns)}", ".type fd"]
+    marks = "01-"
+    for i in range(1 << n):
+        cells = [int(c[i]) for c in columns]
+        if any(cells):
+            lines.append(format(i, f"0{n}b") + " " + "".join(marks[c] for c in cells))
+    lines.append(".e")
+    return _brevot.read_pla_text("\n".join(lines) + "\n", "(truth table)")
+
+
+def from_truth_table(values: Any, dc: Any = None) -> Union[Function, Pla]:
+    """A `Function` from its truth table, or a `Pla` from a table of several
+    outputs (2-D: one row per minterm, one column per output).
 
     values: 2^n values in minterm order (value i is the function at the
         minterm whose binary form, variable n-1 first, is i): 0, 1 (or
@@ -220,9 +322,9 @@ def from_truth_table(values: Any, dc: Any = None) -> Function:
         raise TypeError("values must be a sequence of 0, 1, '-' or None, not a single string")
     columns = _numpy_cells(values, dc)
     if columns is not None:
-        if values.ndim != 1:
-            raise _usage_error("a truth table of several outputs (2-D) needs the PLA functions")
         n = _variables(len(columns[0]))
+        if values.ndim == 2:
+            return _table_pla(columns, n)
         import numpy as np
 
         column = columns[0]
@@ -234,6 +336,21 @@ def from_truth_table(values: Any, dc: Any = None) -> Function:
     except TypeError:
         raise TypeError(f"values must be a sequence of 0, 1, '-' or None, not {type(values).__name__}") from None
     n = _variables(len(items))
+    if not isinstance(items[0], (str, bytes)) and hasattr(items[0], "__len__"):
+        # Several outputs: one row per minterm, one column per output.
+        width = len(items[0])
+        if any(len(row) != width for row in items) or width == 0:
+            raise _usage_error("the rows of a truth table of several outputs have one value per output")
+        flags = None if dc is None else list(dc)
+        if flags is not None and (len(flags) != len(items) or any(len(row) != width for row in flags)):
+            raise _usage_error("dc has another shape than the truth table")
+        columns = []
+        for k in range(width):
+            column = [_cell(row[k], f"value [{i}][{k}]") for i, row in enumerate(items)]
+            if flags is not None:
+                column = [_DONT_CARE if _cell(flags[i][k], f"dc[{i}][{k}]") == 1 else c for i, c in enumerate(column)]
+            columns.append(column)
+        return _table_pla(columns, n)
     cells = [_cell(v, f"value {i}") for i, v in enumerate(items)]
     if dc is not None:
         if isinstance(dc, (str, bytes)):

@@ -17,10 +17,16 @@ def binary():
     return path if os.access(path, os.X_OK) else None
 
 
+def shared(kind):
+    """The shared benchmark's folder `kind` (problems, pla), or None when it is not there."""
+    folder = os.path.join(os.environ.get("BREVOT_SHARED_DIR") or os.path.join(SOURCE, "..", "shared"), "bench", kind)
+    return folder if os.path.isdir(folder) else None
+
+
 def shared_problems():
     """The shared benchmark's problem files, or [] when they are not there."""
-    folder = os.path.join(os.environ.get("BREVOT_SHARED_DIR") or os.path.join(SOURCE, "..", "shared"), "bench", "problems")
-    if not os.path.isdir(folder):
+    folder = shared("problems")
+    if folder is None:
         return []
     return sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".dat"))
 

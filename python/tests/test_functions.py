@@ -29,7 +29,10 @@ def load_tests(loader, tests, pattern):
         text = open(readme).read()
         blocks = re.findall(r"```pycon\n(.*?)```", text, re.S)
         test = doctest.DocTestParser().get_doctest("".join(blocks), {}, "README.md", readme, 0)
-        tests.addTest(doctest.DocTestCase(test))
+        # From the checkout's root, as the README's commands are.
+        where = []
+        tests.addTest(doctest.DocTestCase(test, setUp=lambda t: (where.append(os.getcwd()), os.chdir(support.SOURCE)),
+                                          tearDown=lambda t: os.chdir(where.pop())))
     return tests
 
 
