@@ -46,7 +46,9 @@ class Cube {
   /// True when the two cubes share a minterm. Throws `Error` as `contains`.
   bool intersects(const Cube& other) const;
 
-  auto operator<=>(const Cube&) const = default;
+  bool operator==(const Cube&) const = default;
+  // Spelled out: LLVM 14's libc++ (Emscripten's) has no <=> for std::string.
+  std::strong_ordering operator<=>(const Cube& other) const { return text_.compare(other.text_) <=> 0; }
 
  private:
   [[noreturn]] void no_position(unsigned v) const;
