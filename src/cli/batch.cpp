@@ -15,6 +15,7 @@
 
 #include "improve/cube_loop.hpp"
 #include "io/pla_access.hpp"
+#include "io/problem_text.hpp"
 #include "io/result_file.hpp"
 #include "model/algebra.hpp"
 #include "model/convert.hpp"
@@ -73,6 +74,7 @@ Source read_source(const std::string& name, const std::string& text, const std::
     std::istringstream in(text);
     Problem problem = read_problem_file(in, name);
     problem.name = name;
+    source.echo = echo_block(text);
     source.pla.name = name;
     source.pla.inputs = problem.n;
     source.pla.outputs = 1;
@@ -311,11 +313,9 @@ void put_cubes(std::string& out, const std::vector<Cube>& cubes) {
 std::string result_block(const Outcome& o) {
   const Problem& p = o.problem;
   const Result& r = *o.result;
-  std::string out = "ON ARRAY\n--------\n";
-  put_cubes(out, p.on);
-  out += "\nDC ARRAY\n--------\n";
-  put_cubes(out, p.dc);
-  out += "\n\nMINIMUM COVER\n-------------\n";
+  // The echo of a problem file is its lists as typed, as the dialogue's is.
+  std::string out = o.source->problem ? o.source->echo : echo_block(problem_file_text(p));
+  out += kCoverHeading;
   put_cubes(out, r.cover.cubes);
   out += "\n";
   return out +

@@ -38,6 +38,8 @@ struct Source {
   Pla pla;
   /// A problem file's function, as read.
   std::optional<Problem> problem;
+  /// A problem file's echo in the result format: its lists as typed.
+  std::string echo;
   /// The outputs to run, in order.
   std::vector<unsigned> selected;
 
