@@ -11,9 +11,12 @@
 #include <mutex>
 #include <new>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "algorithms/pla_minimise.hpp"
+#include "cli/text.hpp"
+#include "improve/cube_loop.hpp"
 #include "io/pla_access.hpp"
 #include "io/problem_text.hpp"
 #include "io/result_file.hpp"
@@ -247,7 +250,14 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
   };
   const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(settings.jobs, outcomes.size()));
   std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+  for (std::size_t t = 0; t < threads; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // a thread refused (a process limit): the work goes on with fewer
+    }
+  }
+  if (pool.empty()) work();
   if (settings.progress) {
     std::unique_lock<std::mutex> lock(mutex);
     std::size_t shown = static_cast<std::size_t>(-1);
@@ -267,38 +277,6 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
 
 namespace {
 
-std::string json_string(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string number(double value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", value);
@@ -313,9 +291,10 @@ std::string algorithm_label(Algorithm a) {
   return std::string(name(a));
 }
 
+// Names come from the input: their control characters are shown escaped.
 std::string sop_line(const Outcome& o) {
   const Source& s = *o.source;
-  std::string line = s.output_name(o.output) + " =";
+  std::string line = cli::printable(s.output_name(o.output)) + " =";
   const Cover& cover = o.result->cover;
   if (cover.cubes.empty()) return line + " 0\n";
   bool first = true;
@@ -327,7 +306,7 @@ std::string sop_line(const Outcome& o) {
       const char c = cube.at(v);
       if (c == 'X') continue;
       if (!product.empty()) product += '*';
-      product += s.variable_name(v);
+      product += cli::printable(s.variable_name(v));
       if (c == '0') product += '\'';
     }
     line += product.empty() ? "1" : product;
@@ -357,18 +336,18 @@ std::string result_block(const Outcome& o) {
 
 std::string json_outcome(const Outcome& o) {
   const Source& s = *o.source;
-  std::string j = "{\"file\": " + json_string(s.name) + ", \"output\": " + std::to_string(o.output) +
-                  ", \"name\": " + json_string(s.output_name(o.output)) +
+  std::string j = "{\"file\": " + cli::json_string(s.name) + ", \"output\": " + std::to_string(o.output) +
+                  ", \"name\": " + cli::json_string(s.output_name(o.output)) +
                   ", \"n\": " + std::to_string(s.pla.inputs);
-  if (!o.result) return j + ", \"error\": " + json_string(o.error) + "}";
+  if (!o.result) return j + ", \"error\": " + cli::json_string(o.error) + "}";
   const Result& r = *o.result;
   const Cost cost = r.cover.cost();
-  j += ", \"heuristic\": " + json_string(std::string(name(r.algorithm)));
+  j += ", \"heuristic\": " + cli::json_string(std::string(name(r.algorithm)));
   j += ", \"covered_by\": ";
   j += o.cube_level.empty() ? "\"heuristics\"" : "\"cube-level engine\"";
   j += ", \"cubes\": [";
   for (std::size_t i = 0; i < r.cover.cubes.size(); ++i)
-    j += (i ? ", " : "") + json_string(r.cover.cubes[i].text());
+    j += (i ? ", " : "") + cli::json_string(r.cover.cubes[i].text());
   j += "], \"cube_count\": " + std::to_string(cost.cubes) +
        ", \"literals\": " + std::to_string(cost.literals) + ", \"milliseconds\": " + number(o.milliseconds);
   j += ", \"verified\": ";
@@ -383,7 +362,8 @@ std::string json_outcome(const Outcome& o) {
   j += ", \"runs\": [";
   for (std::size_t i = 0; i < r.runs.size(); ++i) {
     const HeuristicRun& run = r.runs[i];
-    j += std::string(i ? ", " : "") + "{\"heuristic\": " + json_string(std::string(name(run.algorithm))) +
+    j += std::string(i ? ", " : "") +
+         "{\"heuristic\": " + cli::json_string(std::string(name(run.algorithm))) +
          ", \"cubes\": " + std::to_string(run.cost.cubes) +
          ", \"literals\": " + std::to_string(run.cost.literals) +
          ", \"milliseconds\": " + number(run.seconds * 1000.0) + "}";
@@ -394,7 +374,7 @@ std::string json_outcome(const Outcome& o) {
 }  // namespace
 
 std::string format(const std::string& format, const std::vector<Source>& sources,
-                   const std::vector<Outcome>& outcomes, PlaType pla_type) {
+                   const std::vector<Outcome>& outcomes, PlaType pla_type, bool terminal) {
   std::string out;
   if (format == "json") {
     out = "{\"version\": \"" + std::string(kVersion) + "\", \"outputs\": [";
@@ -410,13 +390,20 @@ std::string format(const std::string& format, const std::vector<Source>& sources
       Pla header;
       header.inputs = s.pla.inputs;
       header.input_names = s.pla.input_names;
+      // On a terminal the names' control characters are shown escaped; files and pipes get them as read.
+      if (terminal) {
+        for (std::string& name : header.input_names) name = cli::printable(name);
+      }
       std::vector<Cover> list;
       std::vector<unsigned> written;
       for (const Outcome& o : outcomes) {
         if (o.source != &s || !o.result) continue;
         list.push_back(o.result->cover);
         written.push_back(o.output);
-        if (!s.pla.output_names.empty()) header.output_names.push_back(s.output_name(o.output));
+        if (!s.pla.output_names.empty()) {
+          header.output_names.push_back(terminal ? cli::printable(s.output_name(o.output))
+                                                 : s.output_name(o.output));
+        }
         if (!s.pla.phase.empty()) header.phase += s.pla.phase[o.output];
       }
       if (list.empty()) continue;
@@ -436,14 +423,18 @@ std::string format(const std::string& format, const std::vector<Source>& sources
     }
     return out;
   }
+  const Source* heading = nullptr;  // the source whose lines follow
   for (const Outcome& o : outcomes) {
     if (!o.result) continue;
     if (format == "sop") {
+      // Several files: each one's lines under a heading, as the cubes format does.
+      if (sources.size() > 1 && o.source != heading) out += "# " + cli::printable(o.source->name) + "\n";
+      heading = o.source;
       out += sop_line(o);
     } else if (format == "result") {
       out += result_block(o);
     } else {  // cubes
-      if (covers > 1) out += "# " + o.source->label(o.output) + "\n";
+      if (covers > 1) out += "# " + cli::printable(o.source->label(o.output)) + "\n";
       put_cubes(out, o.result->cover.cubes);
     }
   }
@@ -455,7 +446,7 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
   char line[256];
   for (const Outcome& o : outcomes) {
     const Source& s = *o.source;
-    out += s.label(o.output);
+    out += cli::printable(s.label(o.output));
     if (!o.result) {
       out += ": " + o.error + "\n";
       continue;

@@ -97,8 +97,11 @@ struct RunSettings {
 std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings);
 
 /// The requested output format of the outcomes that have a cover.
+/// With `terminal`, names taken from the input have their control characters
+/// shown escaped in every format (the text formats other than PLA always do).
 std::string format(const std::string& format, const std::vector<Source>& sources,
-                   const std::vector<Outcome>& outcomes, PlaType pla_type = PlaType::f);
+                   const std::vector<Outcome>& outcomes, PlaType pla_type = PlaType::f,
+                   bool terminal = false);
 
 /// The `--stats` table: per output, one row per heuristic that ran.
 std::string stats_table(const std::vector<Outcome>& outcomes);

@@ -23,6 +23,7 @@
 
 #include "cli/batch.hpp"
 #include "cli/kmap.hpp"
+#include "cli/text.hpp"
 #include "io/problem_text.hpp"
 #include "runtime/deadline.hpp"
 
@@ -42,7 +43,9 @@ constexpr const char* kExamples = R"(Examples:
 Exit status: 0 success, 1 an input or output error, 2 a usage error, 3 a failed verification.
 Without arguments the program starts its dialogue.)";
 
-void message(const std::string& text) { std::cerr << "brevot: " << text << '\n'; }
+// Messages quote file names, names and lines of the inputs: their control
+// characters are shown escaped, never sent to the terminal.
+void message(const std::string& text) { std::cerr << "brevot: " << cli::printable(text) << '\n'; }
 
 // The largest input read: far above any function within the limits (a
 // problem file is at most about 36 MB), and a stop for endless sources such
@@ -106,8 +109,9 @@ std::vector<cli::MapFunction> map_functions(const std::vector<batch::Outcome>& o
     if (!o.result) continue;
     const Problem& problem = o.problem;
     std::vector<std::string> names;
-    for (unsigned j = 0; j < problem.n; ++j) names.push_back(o.source->variable_name(problem.n - 1 - j));
-    maps.push_back({o.source->label(o.output), problem, o.result->cover, std::move(names)});
+    for (unsigned j = 0; j < problem.n; ++j)
+      names.push_back(cli::printable(o.source->variable_name(problem.n - 1 - j)));
+    maps.push_back({cli::printable(o.source->label(o.output)), problem, o.result->cover, std::move(names)});
   }
   return maps;
 }
@@ -165,6 +169,9 @@ int compare_plas(const std::string& a, const std::string& b, bool alone) {
   }
 }
 
+// An option's value that must not be empty (an empty one once meant "not given").
+std::string not_empty(const std::string& text) { return text.empty() ? "an empty value" : ""; }
+
 void show_progress(std::size_t done, std::size_t total) {
   std::fprintf(stderr, "\rbrevot: %zu of %zu outputs", done, total);
   if (done == total) std::fputs("\r\033[K", stderr);
@@ -173,7 +180,8 @@ void show_progress(std::size_t done, std::size_t total) {
 
 }  // namespace
 
-int command_line(int argc, char** argv, Minimiser minimiser) {
+// The whole run; `command_line` catches what escapes it.
+int run_command_line(int argc, char** argv, Minimiser minimiser) {
   batch::Options opt;
   const unsigned cores = std::thread::hardware_concurrency();
   opt.jobs = cores == 0 ? 1 : cores;
@@ -192,7 +200,7 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
       ->check(CLI::IsMember({"f", "fd", "fr", "fdr"}));
   app.add_option("--input-format", opt.input_format, "Read every input as this format (default: by content)")
       ->check(CLI::IsMember({"dat", "pla"}));
-  app.add_option("--output", opt.output, "Minimise only output K (0 = the first)");
+  app.add_option("--output", opt.output, "Minimise only output K (0 = the first)")->check(not_empty);
   app.add_option("-j,--jobs", opt.jobs, "Outputs minimised at once (default: the machine's cores)")
       ->check(CLI::Range(1u, 1024u));
   app.add_option("-a,--algorithm", opt.algorithm,
@@ -208,13 +216,15 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   app.add_option("--format", opt.format, "Output format: pla, cubes, sop, json or result (default: pla)")
       ->check(CLI::IsMember({"pla", "cubes", "sop", "json", "result"}));
   app.add_option("-o,--output-file", opt.output_file,
-                 "Write to FILE (whole, when done) instead of standard output");
+                 "Write to FILE (whole, when done) instead of standard output")
+      ->check(not_empty);
   app.add_flag("--verify", opt.verify,
                "Check ON <= cover <= ON + DC for every output (exit status 3 if not)");
   app.add_flag("--kmap", opt.kmap,
                "After the cover, the Karnaugh map of each output (1 to 6 inputs) on standard output");
   app.add_option("--svg", opt.svg_file,
-                 "Write the Karnaugh map of each output (1 to 6 inputs) as SVG to FILE");
+                 "Write the Karnaugh map of each output (1 to 6 inputs) as SVG to FILE")
+      ->check(not_empty);
   std::string time_limit = "60";
   app.add_option("--time-limit", time_limit,
                  "Seconds the whole run of best and exact mode may take, all outputs together; then the "
@@ -339,7 +349,8 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
 
   static const std::map<std::string, PlaType> types = {
       {"f", PlaType::f}, {"fd", PlaType::fd}, {"fr", PlaType::fr}, {"fdr", PlaType::fdr}};
-  const std::string text = batch::format(opt.format, sources, outcomes, types.at(opt.pla_type));
+  const std::string text = batch::format(opt.format, sources, outcomes, types.at(opt.pla_type),
+                                         opt.output_file.empty() && isatty(STDOUT_FILENO));
   if (!opt.output_file.empty()) {
     // A run that produced nothing leaves an existing file alone.
     if (covers > 0 || (!input_error && !usage_error)) {
@@ -370,6 +381,18 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   if (usage_error) return 2;
   if (failed_check) return 3;
   return input_error ? 1 : 0;
+}
+
+int command_line(int argc, char** argv, Minimiser minimiser) {
+  // Memory or threads refused anywhere (the output text, the pool): a message, not an abort.
+  try {
+    return run_command_line(argc, argv, minimiser);
+  } catch (const std::bad_alloc&) {
+    message("out of memory");
+  } catch (const std::exception& e) {
+    message(e.what());
+  }
+  return 1;
 }
 
 }  // namespace brevot

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "brevot/error.hpp"
+#include "cli/text.hpp"
 
 namespace brevot::cli {
 namespace {
@@ -138,28 +139,7 @@ std::string background(std::size_t cube) {
 }
 constexpr const char* kReset = "\x1b[0m";
 
-std::string xml_escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string xml_escape(const std::string& s) { return xml_text(s); }
 
 // The product term of `cube` as the sop format writes it.
 std::string product_term(const Cube& cube, const std::vector<std::string>& names) {

@@ -126,7 +126,13 @@ void parallel_for(std::size_t n, unsigned threads, Fn&& fn, std::size_t min_para
   };
   std::vector<std::thread> pool;
   const unsigned count = threads < n ? threads : static_cast<unsigned>(n);
-  for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
+  for (unsigned t = 1; t < count; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // a thread refused: fewer threads do the work
+    }
+  }
   work();
   for (auto& t : pool) t.join();
   if (error) std::rethrow_exception(error);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,6 +38,10 @@ constexpr const char* kDat = "3\n1\n100\n2\n110\n111\n";
 
 // Output 0 has 65536 ON minterms, over the limit; output 1 is small.
 const std::string kBig = ".i 17\n.o 2\n0---------------- 10\n11111111111111111 01\n.e\n";
+
+// Names with control characters and a byte that is not UTF-8.
+// (C0 controls are refused by the reader; a C1 control, CSI, and 0xff are not.)
+const std::string kEscapes = ".i 2\n.o 1\n.ilb a\xc2\x9b b\xff\n.ob f\xff\n10 1\n.e\n";
 
 struct Case {
   const char* what;
@@ -126,6 +131,16 @@ TEST(CommandLine, Cases) {
       {"unknown option", {"--frobnicate", "two.pla"}, "", 2, "", {}, {"frobnicate"}, {}},
       {"no input file", {"--stats"}, "", 2, "", {}, {"FILE is required"}, {}},
       {"jobs must be positive", {"-j", "0", "two.pla"}, "", 2, "", {}, {"jobs"}, {}},
+      {"-o with an empty name", {"-o", "", "two.pla"}, "", 2, "", {}, {"brevot: --output-file: an empty value\n"}, {}},
+      {"--svg with an empty name", {"--svg", "", "two.pla"}, "", 2, "", {}, {"brevot: --svg: an empty value\n"}, {}},
+      {"--output with an empty number", {"--output", "", "two.pla"}, "", 2, "", {}, {"brevot: --output: an empty value\n"}, {}},
+      {"sop of several files, each under its name", {"--format", "sop", "two.pla", "f.dat"}, "", 0,
+       "# two.pla\nf = a*c'\ng = a'*c\n# f.dat\nf0 = x2*x0'\n", {}, {}, {}},
+      {"names with control characters, sop", {"--format", "sop", "esc.pla"}, "", 0, "f\\xff = a\\xc2\\x9b*b\\xff'\n", {}, {}, {}},
+      {"names with control characters, kmap", {"--kmap", "--format", "cubes", "esc.pla"}, "", 0, "",
+       {"esc.pla output 0 (f\\xff)\n", "a\\xc2\\x9b \\ b\\xff", "a\\xc2\\x9b*b\\xff'\n"}, {}, {}},
+      {"control characters of a line in a message", {"-"}, ".i 1\n.o 1\n.\x1b]0;PWNED\a\x1b[2J\n1 1\n", 1, "", {},
+       {"\\x1b]0;PWNED\\x07\\x1b[2J"}, {}},
       {"a time limit that is not a number", {"--time-limit", "nan", "two.pla"}, "", 2, "", {}, {"brevot: --time-limit: not a number of seconds: nan\n"}, {}},
       {"a negative time limit", {"--time-limit", "-1", "two.pla"}, "", 2, "", {}, {"brevot: --time-limit: not 0 or more seconds: -1\n"}, {}},
       {"a time limit with trailing text", {"--time-limit", "5s", "two.pla"}, "", 2, "", {}, {"not a number of seconds: 5s"}, {}},
@@ -147,6 +162,7 @@ TEST(CommandLine, Cases) {
     dir.write("wrong.pla", ".i 3\n.o 2\n.ob f g\n1-- 10\n0-1 01\n");
     dir.write("swapped.pla", ".i 3\n.o 2\n.ob g f\n0-1 10\n1-0 01\n");
     dir.write("keep.txt", "old\n");
+    dir.write("esc.pla", kEscapes);
     RunOptions options;
     options.args = c.args;
     const testing::RunResult r = testing::run_program(dir.path.string(), c.in, options);
@@ -166,7 +182,10 @@ TEST(CommandLine, Cases) {
     // Nothing but the named files: no temporary file is left behind.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
-    EXPECT_EQ(entries, 9u + (c.files_after.count("out.pla") ? 1 : 0)) << c.what;
+    EXPECT_EQ(entries, 10u + (c.files_after.count("out.pla") ? 1 : 0)) << c.what;
+    // Nothing from an input reaches the terminal raw.
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.what;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.what;
   }
 }
 
@@ -175,6 +194,39 @@ Result drop_last_cube(const Problem& problem, Algorithm algorithm, const Params&
   Result r = minimise(problem, algorithm, params);
   if (!r.cover.cubes.empty()) r.cover.cubes.pop_back();
   return r;
+}
+
+// Every file written is well-formed whatever the names hold: the JSON read
+// by python3's json module (as UTF-8), the SVG by its XML parser.
+TEST(CommandLine, JsonAndSvgAreWellFormedWhateverTheNames) {
+  TempDir dir;
+  dir.write("esc.pla", kEscapes);
+  RunOptions options;
+  options.args = {"--format", "json", "-o", "out.json", "--svg", "map.svg", "esc.pla"};
+  const testing::RunResult r = testing::run_program(dir.path.string(), "", options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string check =
+      "python3 -c 'import json, sys, xml.dom.minidom as m; "
+      "d = json.loads(open(sys.argv[1], \"rb\").read().decode(\"utf-8\")); "
+      "assert d[\"outputs\"][0][\"name\"] == \"f\\ufffd\"; m.parse(sys.argv[2])' ";
+  EXPECT_EQ(std::system((check + (dir.path / "out.json").string() + " " + (dir.path / "map.svg").string()).c_str()), 0);
+}
+
+// A thread the system refuses (here by a small address space for their
+// stacks) means fewer threads, not an abort.
+TEST(CommandLine, RefusedThreadsMeanFewerThreads) {
+  TempDir dir;
+  std::string pla = ".i 2\n.o 64\n";
+  pla += "10 " + std::string(64, '1') + "\n.e\n";
+  dir.write("wide.pla", pla);
+  RunOptions options;
+  options.args = {"-j", "64", "--format", "cubes", "wide.pla"};
+  options.address_space = std::size_t{160} << 20;
+  const testing::RunResult r = testing::run_program(dir.path.string(), "", options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::size_t cubes = 0;
+  for (std::size_t at = 0; (at = r.out.find("\n10\n", at)) != std::string::npos; ++at) ++cubes;
+  EXPECT_EQ(cubes, 64u);
 }
 
 TEST(CommandLine, FailedVerificationIsStatusThree) {
