@@ -123,4 +123,24 @@ struct Pla {
   Problem problem(unsigned k) const;
 };
 
+/// Where a cover and a function part: the first output where they differ
+/// and a cube (an input part) where they do.
+struct PlaCheck {
+  bool ok = true;
+  unsigned output = 0;
+  std::string cube;
+  /// What is wrong, e.g. "the ON-set's minterms in 1-0 are not covered".
+  std::string fault;
+};
+
+/// Checks ON <= cover <= ON + DC for every output of `pla` (a minterm both ON
+/// and DC is a don't care) by containment of cubes: no minterm is listed,
+/// so any number of inputs works.
+PlaCheck verify(const Pla& pla, const PlaCover& cover);
+
+/// Whether `b` realises `a`: output by output (matched by `.ob` names when
+/// both have them, by place otherwise), the ON rows of `b` cover the ON-set
+/// of `a` and stay inside its ON + DC.
+PlaCheck compare(const Pla& a, const Pla& b);
+
 }  // namespace brevot

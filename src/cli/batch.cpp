@@ -13,8 +13,12 @@
 #include <sstream>
 #include <thread>
 
+#include "improve/cube_loop.hpp"
 #include "io/pla_access.hpp"
+#include "io/problem_text.hpp"
 #include "io/result_file.hpp"
+#include "model/algebra.hpp"
+#include "model/convert.hpp"
 #include "model/cube_set.hpp"
 
 namespace brevot::batch {
@@ -70,6 +74,7 @@ Source read_source(const std::string& name, const std::string& text, const std::
     std::istringstream in(text);
     Problem problem = read_problem_file(in, name);
     problem.name = name;
+    source.echo = echo_block(text);
     source.pla.name = name;
     source.pla.inputs = problem.n;
     source.pla.outputs = 1;
@@ -81,19 +86,75 @@ Source read_source(const std::string& name, const std::string& text, const std::
 
 namespace {
 
+// Output k of a PLA alone, as a PLA of one output.
+Pla output_pla(const Pla& pla, unsigned k) {
+  Pla one;
+  one.name = pla.name;
+  one.inputs = pla.inputs;
+  one.outputs = 1;
+  one.on = pla.on.select_outputs({k});
+  one.dc = pla.dc.select_outputs({k});
+  return one;
+}
+
+// Why the eight heuristics cannot take `p`, or nothing when they can try.
+std::string past_the_heuristics(const Problem& p) {
+  if (p.n > kMaxVariables) return std::to_string(p.n) + " inputs, more than the heuristics' 255";
+  if (p.on.size() > kMaxMinterms || p.dc.size() > kMaxMinterms)
+    return "more than the heuristics' 65535 minterms";
+  return {};
+}
+
+// A cover of output k from the cube-level engine, started from its ON cubes.
+Cover cube_level_cover(const Pla& pla, unsigned k, const RunSettings& settings) {
+  improve::FunctionSets f;
+  f.on = model::output_function(cubes(pla.on), k);
+  f.dc = model::output_function(cubes(pla.dc), k);
+  model::CubeSet start = f.on;
+  model::remove_contained(start);
+  improve::LoopSettings loop;
+  if (settings.params.deadline) loop.deadline = *settings.params.deadline;
+  loop.threads = settings.params.threads;
+  return model::to_cover(improve::minimise_cover(f, start, loop), 0);
+}
+
 void run_one(Outcome& o, const RunSettings& settings) {
   try {
-    o.problem = o.source->function(o.output);
+    const Source& source = *o.source;
+    o.problem = source.function(o.output);
     const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
-    Result result = settings.minimiser(problem, settings.algorithm, settings.params);
+    std::optional<Result> result;
+    if (source.is_pla) o.cube_level = past_the_heuristics(problem);
+    if (o.cube_level.empty()) {
+      try {
+        result = settings.minimiser(problem, settings.algorithm, settings.params);
+      } catch (const Error& e) {
+        if (!source.is_pla || e.kind() != Error::Kind::limit) throw;
+        o.cube_level = "more than the heuristics' 65535 minterms";
+      }
+    }
+    if (!result) {
+      result.emplace();
+      result->cover = cube_level_cover(source.pla, o.output, settings);
+      result->algorithm = settings.algorithm;
+    }
     o.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (settings.lower_bound && !result.lower_bound) {
-      result.lower_bound = lower_bound(problem);
-      result.proven_minimal = *result.lower_bound >= result.cover.cubes.size();
+    if (settings.lower_bound && !result->lower_bound && o.cube_level.empty()) {
+      result->lower_bound = lower_bound(problem);
+      result->proven_minimal = *result->lower_bound >= result->cover.cubes.size();
     }
-    if (settings.verify) o.verification = brevot::verify(problem, result.cover);
+    if (settings.verify) {
+      if (source.is_pla) {
+        // By containment of cubes, for outputs of any size.
+        const PlaCheck check = verify(output_pla(source.pla, o.output),
+                                      pla_cover(model::to_cube_set(problem.n, result->cover.cubes)));
+        o.verification = Verification{check.ok, check.fault};
+      } else {
+        o.verification = brevot::verify(problem, result->cover);
+      }
+    }
     o.result = std::move(result);
   } catch (const Error& e) {
     o.error = e.what();
@@ -129,7 +190,7 @@ double function_size(const Source& s, unsigned k) {
 std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings) {
   std::vector<Outcome> outcomes;
   for (const Source& s : sources)
-    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0});
+    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0, {}});
 
   // The largest functions first, so that no thread is left with a long one at the end.
   std::vector<std::size_t> order(outcomes.size());
@@ -252,11 +313,9 @@ void put_cubes(std::string& out, const std::vector<Cube>& cubes) {
 std::string result_block(const Outcome& o) {
   const Problem& p = o.problem;
   const Result& r = *o.result;
-  std::string out = "ON ARRAY\n--------\n";
-  put_cubes(out, p.on);
-  out += "\nDC ARRAY\n--------\n";
-  put_cubes(out, p.dc);
-  out += "\n\nMINIMUM COVER\n-------------\n";
+  // The echo of a problem file is its lists as typed, as the dialogue's is.
+  std::string out = o.source->problem ? o.source->echo : echo_block(problem_file_text(p));
+  out += kCoverHeading;
   put_cubes(out, r.cover.cubes);
   out += "\n";
   return out +
@@ -274,7 +333,10 @@ std::string json_outcome(const Outcome& o) {
   if (!o.result) return j + ", \"error\": " + json_string(o.error) + "}";
   const Result& r = *o.result;
   const Cost cost = r.cover.cost();
-  j += ", \"heuristic\": " + json_string(std::string(name(r.algorithm))) + ", \"cubes\": [";
+  j += ", \"heuristic\": " + json_string(std::string(name(r.algorithm)));
+  j += ", \"covered_by\": ";
+  j += o.cube_level.empty() ? "\"heuristics\"" : "\"cube-level engine\"";
+  j += ", \"cubes\": [";
   for (std::size_t i = 0; i < r.cover.cubes.size(); ++i)
     j += (i ? ", " : "") + json_string(r.cover.cubes[i].text());
   j += "], \"cube_count\": " + std::to_string(cost.cubes) +
@@ -298,7 +360,7 @@ std::string json_outcome(const Outcome& o) {
 }  // namespace
 
 std::string format(const std::string& format, const std::vector<Source>& sources,
-                   const std::vector<Outcome>& outcomes) {
+                   const std::vector<Outcome>& outcomes, PlaType pla_type) {
   std::string out;
   if (format == "json") {
     out = "{\"version\": \"" + std::string(kVersion) + "\", \"outputs\": [";
@@ -315,16 +377,27 @@ std::string format(const std::string& format, const std::vector<Source>& sources
       header.inputs = s.pla.inputs;
       header.input_names = s.pla.input_names;
       std::vector<Cover> list;
+      std::vector<unsigned> written;
       for (const Outcome& o : outcomes) {
         if (o.source != &s || !o.result) continue;
         list.push_back(o.result->cover);
+        written.push_back(o.output);
         if (!s.pla.output_names.empty()) header.output_names.push_back(s.output_name(o.output));
         if (!s.pla.phase.empty()) header.phase += s.pla.phase[o.output];
       }
       if (list.empty()) continue;
       header.outputs = static_cast<unsigned>(list.size());
+      if (pla_type != PlaType::f) {
+        // The don't cares and the OFF-set of the outputs written.
+        if (s.problem) {
+          header.dc = pla_cover(model::to_cube_set(s.pla.inputs, s.problem->dc));
+        } else {
+          header.dc = s.pla.dc.select_outputs(written);
+          if (!s.pla.off.empty()) header.off = s.pla.off.select_outputs(written);
+        }
+      }
       std::ostringstream text;
-      write_pla(text, header, list);
+      write_pla(text, header, list, pla_type);
       out += text.str();
     }
     return out;
@@ -354,9 +427,14 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
       continue;
     }
     const Result& r = *o.result;
-    std::snprintf(line, sizeof line, ": n = %u, %u ON and %u DC minterms\n", s.pla.inputs,
-                  r.stats.on_minterms, r.stats.dc_minterms);
-    out += line;
+    if (o.cube_level.empty()) {
+      std::snprintf(line, sizeof line, ": n = %u, %u ON and %u DC minterms\n", s.pla.inputs,
+                    r.stats.on_minterms, r.stats.dc_minterms);
+      out += line;
+    } else {
+      out += ": n = " + std::to_string(s.pla.inputs) + ", covered by the cube-level engine (" + o.cube_level +
+             ")\n";
+    }
     out += "  heuristic     cubes  literals  milliseconds\n";
     auto row = [&](const std::string& label, const Cost& cost, double ms, bool kept) {
       std::snprintf(line, sizeof line, "  %-9s %9zu %9zu %13.3f%s\n", label.c_str(), cost.cubes,
@@ -366,7 +444,10 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
     for (const HeuristicRun& run : r.runs)
       row(std::string(name(run.algorithm)), run.cost, run.seconds * 1000.0, run.algorithm == r.algorithm);
     // The cover handed out, with the wall time of the whole run.
-    row(r.runs.empty() ? std::string(name(r.algorithm)) : "cover", r.cover.cost(), o.milliseconds, false);
+    row(!o.cube_level.empty() ? "cubes"
+        : r.runs.empty()      ? std::string(name(r.algorithm))
+                              : "cover",
+        r.cover.cost(), o.milliseconds, false);
     if (r.lower_bound) {
       std::snprintf(line, sizeof line, "  lower bound %zu cubes%s\n", *r.lower_bound,
                     r.proven_minimal ? ", cover proven minimal" : "");

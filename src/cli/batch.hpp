@@ -26,6 +26,8 @@ struct Options {
   double time_limit_seconds = 60.0;   ///< the whole run of best and exact mode
   bool kmap = false;                  ///< maps of the outputs on standard output after the cover
   std::string svg_file;               ///< empty: no SVG of the maps
+  std::string pla_type = "f";         ///< the .type of written PLAs: f, fd, fr or fdr
+  std::vector<std::string> compare;   ///< two PLAs to compare instead of minimising
 };
 
 /// One input file: a PLA, or a problem file seen as a PLA of one output.
@@ -36,6 +38,8 @@ struct Source {
   Pla pla;
   /// A problem file's function, as read.
   std::optional<Problem> problem;
+  /// A problem file's echo in the result format: its lists as typed.
+  std::string echo;
   /// The outputs to run, in order.
   std::vector<unsigned> selected;
 
@@ -59,6 +63,9 @@ struct Outcome {
   std::string error;             ///< why it failed
   std::optional<Verification> verification;
   double milliseconds = 0.0;  ///< wall time of the minimisation
+  /// Empty when the heuristics (and the modes built on them) gave the cover;
+  /// otherwise why the cube-level engine gave it instead.
+  std::string cube_level;
 };
 
 /// Reads `text` (the whole content of `name`) as a PLA or a problem file:
@@ -84,7 +91,7 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
 
 /// The requested output format of the outcomes that have a cover.
 std::string format(const std::string& format, const std::vector<Source>& sources,
-                   const std::vector<Outcome>& outcomes);
+                   const std::vector<Outcome>& outcomes, PlaType pla_type = PlaType::f);
 
 /// The `--stats` table: per output, one row per heuristic that ran.
 std::string stats_table(const std::vector<Outcome>& outcomes);

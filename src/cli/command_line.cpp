@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,6 +126,45 @@ std::string seconds_error(const std::string& text) {
   return {};
 }
 
+// --compare A B: 0 when B realises A, 3 with the first output and a cube where it does not, 1 when
+// one cannot be read, 2 when files were also given to minimise.
+int compare_plas(const std::string& a, const std::string& b, bool alone) {
+  if (!alone) {
+    message("--compare takes its two PLAs and no other FILE");
+    return 2;
+  }
+  std::vector<Pla> plas;
+  for (const std::string& file : {a, b}) {
+    const std::string name = file == "-" ? "(standard input)" : file;
+    std::string text;
+    if (!slurp(file, text)) return 1;
+    try {
+      plas.push_back(batch::read_source(name, text, "pla").pla);
+    } catch (const Error& e) {
+      message(e.what());
+      return 1;
+    } catch (const std::bad_alloc&) {
+      message(name + ": out of memory");
+      return 1;
+    }
+    for (const std::string& warning : plas.back().warnings) message("warning: " + warning);
+  }
+  try {
+    const PlaCheck check = compare(plas[0], plas[1]);
+    if (check.ok) {
+      message(plas[1].name + " realises " + plas[0].name);
+      return 0;
+    }
+    std::string output = "output " + std::to_string(check.output);
+    if (check.output < plas[0].output_names.size()) output += " (" + plas[0].output_names[check.output] + ")";
+    message(plas[1].name + " does not realise " + plas[0].name + ": " + output + ": " + check.fault);
+    return 3;
+  } catch (const std::bad_alloc&) {
+    message("out of memory");
+    return 1;
+  }
+}
+
 void show_progress(std::size_t done, std::size_t total) {
   std::fprintf(stderr, "\rbrevot: %zu of %zu outputs", done, total);
   if (done == total) std::fputs("\r\033[K", stderr);
@@ -141,8 +181,15 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   CLI::App app("Two-level minimisation of Boolean functions given as PLAs or problem files.", "brevot");
   app.footer(kExamples);
   app.set_version_flag("--version", std::string("brevot ") + kVersion);
-  app.add_option("FILE", opt.files, "Input files, a PLA or a problem file each; - reads standard input")
-      ->required();
+  app.add_option("FILE", opt.files, "Input files, a PLA or a problem file each; - reads standard input");
+  app.add_option(
+         "--compare", opt.compare,
+         "A.pla B.pla: whether B realises A, output by output (exit status 3 if not); nothing is minimised")
+      ->expected(2);
+  app.add_option(
+         "--pla-type", opt.pla_type,
+         "The .type of written PLAs: f (the cover), fd (and the don't cares), fr (and the OFF-set), fdr")
+      ->check(CLI::IsMember({"f", "fd", "fr", "fdr"}));
   app.add_option("--input-format", opt.input_format, "Read every input as this format (default: by content)")
       ->check(CLI::IsMember({"dat", "pla"}));
   app.add_option("--output", opt.output, "Minimise only output K (0 = the first)");
@@ -181,6 +228,12 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
     return 0;
   } catch (const CLI::ParseError& e) {
     message(e.what());
+    std::cerr << "Run 'brevot --help' for the options.\n";
+    return 2;
+  }
+  if (!opt.compare.empty()) return compare_plas(opt.compare[0], opt.compare[1], opt.files.empty());
+  if (opt.files.empty()) {
+    message("FILE is required");
     std::cerr << "Run 'brevot --help' for the options.\n";
     return 2;
   }
@@ -260,6 +313,9 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
       continue;
     }
     ++covers;
+    if (!o.cube_level.empty())
+      message(o.source->label(o.output) + ": past the heuristics' limits (" + o.cube_level +
+              "): covered by the cube-level engine");
     if (o.result->out_of_time) ++cut_short;
     if (o.verification) {
       ++checked;
@@ -277,7 +333,9 @@ int command_line(int argc, char** argv, Minimiser minimiser) {
   if (opt.verify && !failed_check && checked > 0)
     message("verified " + std::to_string(checked) + (checked == 1 ? " cover" : " covers"));
 
-  const std::string text = batch::format(opt.format, sources, outcomes);
+  static const std::map<std::string, PlaType> types = {
+      {"f", PlaType::f}, {"fd", PlaType::fd}, {"fr", PlaType::fr}, {"fdr", PlaType::fdr}};
+  const std::string text = batch::format(opt.format, sources, outcomes, types.at(opt.pla_type));
   if (!opt.output_file.empty()) {
     // A run that produced nothing leaves an existing file alone.
     if (covers > 0 || (!input_error && !usage_error)) {

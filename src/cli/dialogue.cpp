@@ -176,12 +176,7 @@ Step run(Keyboard& kb) {
   }
   out.lock();
 
-  TextStream echo(text);
-  out.put("ON ARRAY\n--------\n");
-  fprtin(echo, out, 0);
-  out.put("\nDC ARRAY\n--------\n");
-  fprtin(echo, out, 1);
-  out.put("\n");
+  out.put(echo_block(text));
   // The echo stays in the file even if reading the problem ends the program.
   out.flush();
 
@@ -205,8 +200,8 @@ Step run(Keyboard& kb) {
   }
 
   term::clear_screen();
-  say("\nMINIMUM COVER\n-------------\n");
-  out.put("\nMINIMUM COVER\n-------------\n");
+  say(kCoverHeading);
+  out.put(kCoverHeading);
   fprtout(s, out);
   out.put("\n");
   say("\n");

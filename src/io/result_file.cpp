@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "io/problem_text.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot {
@@ -82,7 +83,7 @@ void TextFile::write_failed() {
   throw Error(MessageId::write_failed, {name_});
 }
 
-void fprtin(std::istream& in, TextFile& out, int ondc) {
+void fprtin(std::istream& in, std::string& out, int ondc) {
   alloc_point(MessageId::alloc_fprtin_cube);
   long long number = 0;
   if (ondc == 0 && !(in >> number)) return;  // the number of variables, not echoed
@@ -90,9 +91,19 @@ void fprtin(std::istream& in, TextFile& out, int ondc) {
   if (!(in >> p) || p < 0) return;
   std::string word;
   for (long long i = 0; i < p && (in >> word); ++i) {
-    out.put(word);
-    out.put('\n');
+    out += word;
+    out += '\n';
   }
+}
+
+std::string echo_block(std::string_view text) {
+  TextStream in(text);
+  std::string out = "ON ARRAY\n--------\n";
+  fprtin(in, out, 0);
+  out += "\nDC ARRAY\n--------\n";
+  fprtin(in, out, 1);
+  out += '\n';
+  return out;
 }
 
 void fprtout(const Block& s, TextFile& out) {

@@ -56,12 +56,20 @@ class TextFile {
   std::string name_;
 };
 
-/// Copies one cube list of the problem file `in` into `out`, a word per line.
+/// Copies one cube list of the problem file `in` to the end of `out`, a word per line.
 /// `ondc` = 0: `in` is at its start and the number of variables is skipped
 /// first; `ondc` = 1: `in` is where the first call left it. Stops quietly at
 /// the end of the file, and copies nothing when the count is not a number or
 /// is negative.
-void fprtin(std::istream& in, TextFile& out, int ondc);
+void fprtin(std::istream& in, std::string& out, int ondc);
+
+/// The echo that opens a run's block in the result file: "ON ARRAY", the ON
+/// list of the problem file `text` as `fprtin` copies it (the cubes as
+/// typed), "DC ARRAY", the DC list, a blank line. Both front ends write it.
+std::string echo_block(std::string_view text);
+
+/// The heading of the cover in a run's block (and on the dialogue's screen).
+inline constexpr std::string_view kCoverHeading = "\nMINIMUM COVER\n-------------\n";
 
 /// Writes every cube of the cube array `s`, variable n - 1 first, one per
 /// line, to standard output and to `out`.

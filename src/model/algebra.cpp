@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <compare>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -38,32 +39,72 @@ void remove_contained(CubeSet& f) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   if (n < 2) return;
-  // A cube can only lie in one with at least as many bits set; visiting the
-  // largest first, each cube is checked against the kept larger ones.
+  const unsigned w = s.words, iw = s.input_words;
+  std::vector<char> keep(n, 1);
+
+  // Equal cubes: the first stays.
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const auto c = std::lexicographical_compare_three_way(f[x], f[x] + w, f[y], f[y] + w);
+    return c < 0 || (c == 0 && x < y);
+  });
+  for (std::size_t i = 1; i < n; ++i)
+    if (equal(s, f[order[i - 1]], f[order[i]])) keep[order[i]] = 0;
+
+  // A cube lies in a different one only if it has fewer bits set, and the
+  // larger one fixes no input the smaller leaves free or fixes otherwise.
+  // So the cubes are taken by classes of bits set, largest first, and each
+  // is checked against the larger ones kept so far that have one chosen
+  // literal (their rarest) among its own literals, or have no literal.
   std::vector<unsigned> weight(n);
+  std::vector<unsigned> frequency(std::size_t{iw} * 64, 0);
   for (std::size_t i = 0; i < n; ++i) {
     unsigned b = 0;
-    for (unsigned k = 0; k < s.words; ++k) b += detail::bits(f[i][k]);
+    for (unsigned k = 0; k < w; ++k) b += detail::bits(f[i][k]);
     weight[i] = b;
+    for (unsigned k = 0; k < iw; ++k)
+      for (Word m = s.full(k) & ~f[i][k]; m != 0; m &= m - 1)
+        ++frequency[std::size_t{k} * 64 + static_cast<unsigned>(std::countr_zero(m))];
   }
-  std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t x, std::size_t y) { return weight[x] > weight[y]; });
-  std::vector<char> keep(n, 0);
-  std::vector<std::size_t> kept;
-  kept.reserve(n);
-  for (const std::size_t i : order) {
-    const Word* c = f[i];
-    bool inside = false;
-    for (const std::size_t k : kept)
-      if (contains(s, f[k], c)) {
-        inside = true;
-        break;
-      }
-    if (inside) continue;
-    keep[i] = 1;
-    kept.push_back(i);
+
+  std::vector<std::vector<std::size_t>> by_literal(std::size_t{iw} * 64);
+  std::vector<std::size_t> no_literal;
+  const auto inside_larger = [&](std::size_t c) {
+    const Word* cube = f[c];
+    for (const std::size_t k : no_literal)
+      if (contains(s, f[k], cube)) return true;
+    for (unsigned k = 0; k < iw; ++k)
+      for (Word m = s.full(k) & ~cube[k]; m != 0; m &= m - 1)
+        for (const std::size_t other :
+             by_literal[std::size_t{k} * 64 + static_cast<unsigned>(std::countr_zero(m))])
+          if (contains(s, f[other], cube)) return true;
+    return false;
+  };
+  for (std::size_t from = 0; from < n;) {
+    std::size_t to = from;
+    while (to < n && weight[order[to]] == weight[order[from]]) ++to;
+    for (std::size_t i = from; i < to; ++i)
+      if (keep[order[i]] && inside_larger(order[i])) keep[order[i]] = 0;
+    // The class joins the index once all of it is checked: cubes with as
+    // many bits set lie in each other only when equal.
+    for (std::size_t i = from; i < to; ++i) {
+      const std::size_t c = order[i];
+      if (!keep[c]) continue;
+      std::size_t rarest = 0;
+      bool any = false;
+      for (unsigned k = 0; k < iw; ++k)
+        for (Word m = s.full(k) & ~f[c][k]; m != 0; m &= m - 1) {
+          const std::size_t at = std::size_t{k} * 64 + static_cast<unsigned>(std::countr_zero(m));
+          if (!any || frequency[at] < frequency[rarest]) rarest = at;
+          any = true;
+        }
+      (any ? by_literal[rarest] : no_literal).push_back(c);
+    }
+    from = to;
   }
   f.keep_if(keep);
 }

@@ -73,6 +73,9 @@ TEST(CommandLine, Cases) {
        {"ON ARRAY\n--------\n100\n\nDC ARRAY\n--------\n110\n111\n\n\nMINIMUM COVER\n-------------\n1X0\n\n",
         "Cube Count = 1\n", "Results obtained running algorithm 2\n\n\n=================================================="},
        {}, {}},
+      {"the result block echoes a problem file's cubes as typed, as the dialogue does",
+       {"--format", "result", "-a", "3", "-"}, "4\n1\n0x0x\n0\n", 0, "",
+       {"ON ARRAY\n--------\n0x0x\n\nDC ARRAY\n--------\n\n\nMINIMUM COVER\n-------------\n0X0X\n\n"}, {}, {}},
       {"-o writes the file, nothing on standard output", {"-o", "out.pla", "two.pla"}, "", 0, "", {}, {},
        {{"out.pla", kTwoMinimised}}},
       {"forced format that does not fit", {"--input-format", "pla", "f.dat"}, "", 1, "", {}, {"brevot: f.dat, line 2: a row before .i"}, {}},
@@ -86,8 +89,22 @@ TEST(CommandLine, Cases) {
       {"a problem file over the limits is named", {"-"}, "256\n1\n" + std::string(256, '1') + "\n0\n", 1, "", {},
        {"brevot: (standard input): No. of variables exceeded maximum limit of 255"}, {}},
       {"a PLA with a title line is a PLA", {"--format", "cubes", "-"}, "f\n.i 2\n.o 1\n01 1\n", 0, "01\n", {}, {}, {}},
-      {"an output over the limits is named, the other finishes", {"big.pla"}, "", 1,
-       ".i 17\n.o 1\n.type f\n.p 1\n11111111111111111 1\n.e\n", {}, {"brevot: big.pla output 0: "}, {}},
+      {"an output over the heuristics' limits is covered at cube level and named", {"--verify", "big.pla"}, "", 0,
+       ".i 17\n.o 2\n.type f\n.p 2\n0---------------- 10\n11111111111111111 01\n.e\n", {},
+       {"brevot: big.pla output 0: past the heuristics' limits (more than the heuristics' 65535 minterms): covered by the cube-level engine\n",
+        "verified 2 covers"}, {}},
+      {"the JSON says which outputs the cube-level engine covered", {"--format", "json", "big.pla"}, "", 0, "",
+       {"\"output\": 0, \"name\": \"f0\", \"n\": 17, \"heuristic\": \"all\", \"covered_by\": \"cube-level engine\"",
+        "\"output\": 1, \"name\": \"f1\", \"n\": 17, \"heuristic\": \"A\", \"covered_by\": \"heuristics\""}, {"past the heuristics' limits"}, {}},
+      {"--compare: B realises A", {"--compare", "two.pla", "min.pla"}, "", 0, "", {}, {"brevot: min.pla realises two.pla\n"}, {}},
+      {"--compare: the first output and a cube where they differ", {"--compare", "two.pla", "wrong.pla"}, "", 3, "", {},
+       {"brevot: wrong.pla does not realise two.pla: output 0 (f): the cover's minterms in 101 are outside ON + DC\n"}, {}},
+      {"--compare: outputs matched by name", {"--compare", "two.pla", "swapped.pla"}, "", 0, "", {}, {"realises"}, {}},
+      {"--compare takes no other FILE", {"two.pla", "--compare", "two.pla", "min.pla"}, "", 2, "", {}, {"no other FILE"}, {}},
+      {"--pla-type fd writes the don't cares", {"--pla-type", "fd", "two.pla"}, "", 0,
+       ".i 3\n.o 2\n.ilb a b c\n.ob f g\n.type fd\n.p 3\n1-0 10\n0-1 01\n11- --\n.e\n", {}, {}, {}},
+      {"--pla-type fr writes the OFF-set", {"--pla-type", "fr", "--output", "0", "two.pla"}, "", 0,
+       ".i 3\n.o 1\n.ilb a b c\n.ob f\n.type fr\n.p 3\n1-0 1\n0-- 0\n-01 0\n.e\n", {}, {}, {}},
       {"nothing produced leaves -o alone", {"-o", "keep.txt", "bad.pla"}, "", 1, "", {}, {"bad.pla, line 3"},
        {{"keep.txt", "old\n"}}},
       {"--output past the last output", {"--output", "2", "two.pla"}, "", 2, "", {}, {"two.pla: --output 2, but it has 2 outputs"}, {}},
@@ -126,6 +143,9 @@ TEST(CommandLine, Cases) {
     dir.write("bad.pla", ".i 3\n.o 1\n1x0 1\n");
     dir.write("bad.dat", "3\n1\n1Q0\n0\n");
     dir.write("big.pla", kBig);
+    dir.write("min.pla", kTwoMinimised);
+    dir.write("wrong.pla", ".i 3\n.o 2\n.ob f g\n1-- 10\n0-1 01\n");
+    dir.write("swapped.pla", ".i 3\n.o 2\n.ob g f\n0-1 10\n1-0 01\n");
     dir.write("keep.txt", "old\n");
     RunOptions options;
     options.args = c.args;
@@ -146,7 +166,7 @@ TEST(CommandLine, Cases) {
     // Nothing but the named files: no temporary file is left behind.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
-    EXPECT_EQ(entries, 6u + (c.files_after.count("out.pla") ? 1 : 0)) << c.what;
+    EXPECT_EQ(entries, 9u + (c.files_after.count("out.pla") ? 1 : 0)) << c.what;
   }
 }
 

@@ -438,5 +438,77 @@ TEST(PlaWriter, EveryTypeReadsBackAsAFunctionTheCoverRealises) {
   }
 }
 
+// Verification at cube level: the first output where cover and function part,
+// and a cube where they do.
+TEST(PlaCheck, VerifyNamesTheFirstOutputAndACube) {
+  // f: ON 1-0, DC 11-; g: ON 0-1.
+  const Pla pla = read(".i 3\n.o 2\n.ob f g\n1-0 10\n11- --\n0-1 01\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    bool ok;
+    unsigned output;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {"exact", {"1-0 10", "0-1 01"}, true, 0, ""},
+      {"using don't cares",
+       {"1-- 10", "0-1 01", "110 01"},
+       false,
+       0,
+       "the cover's minterms in 101 are outside ON + DC"},
+      {"don't cares used", {"1-- 10", "0-1 01"}, false, 0, "the cover's minterms in 101 are outside ON + DC"},
+      {"a don't care in g", {"1-0 10", "0-1 01", "11- 01"}, true, 0, ""},
+      {"ON of g not covered", {"1-0 10", "011 01"}, false, 1, "the ON-set's minterms in 001 are not covered"},
+      {"ON less DC is enough", {"100 10", "0-1 01"}, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    PlaCover cover(3, 2);
+    for (const std::string& row : c.rows) cover.add(row);
+    const PlaCheck check = verify(pla, cover);
+    EXPECT_EQ(check.ok, c.ok) << c.what;
+    if (c.ok) continue;
+    EXPECT_EQ(check.output, c.output) << c.what;
+    EXPECT_EQ(check.fault, c.fault) << c.what;
+  }
+}
+
+// A wide random PLA written and read back realises itself; one row changed,
+// it no longer does, and the comparison names an output that changed.
+TEST(PlaCheck, WideRandomPlasRoundTripAndCompare) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    const unsigned n = 40 + rng() % 90, m = 1 + rng() % 12;
+    std::string text = ".i " + std::to_string(n) + "\n.o " + std::to_string(m) + "\n";
+    for (int r = 0; r < 60; ++r) {
+      std::string row;
+      for (unsigned j = 0; j < n; ++j) row += "01---"[rng() % 5];
+      row += ' ';
+      for (unsigned k = 0; k < m; ++k) row += "1000-"[rng() % 5];
+      text += row + "\n";
+    }
+    const Pla a = read(text);
+    std::ostringstream written;
+    write_pla(written, a, a.on, PlaType::fd);
+    const Pla b = read(written.str());
+    EXPECT_TRUE(compare(a, b).ok) << round;
+    EXPECT_TRUE(compare(b, a).ok) << round;
+    // A row of ON cubes dropped: some output of `a` loses minterms that its DC does not hold.
+    PlaCover fewer(n, m);
+    for (std::size_t i = 1; i < a.on.size(); ++i) fewer.add(a.on.row(i));
+    const PlaCheck check = verify(a, fewer);
+    const std::string dropped = a.on.row(0);
+    if (!check.ok) {
+      EXPECT_EQ(dropped[n + 1 + check.output], '1') << round;
+      EXPECT_EQ(check.fault.find("are not covered"), std::string("the ON-set's minterms in ").size() + n + 1)
+          << round;
+    }
+    // A row feeding every output with no literal covers more than any random ON-set.
+    PlaCover more = a.on;
+    more.add(std::string(n, '-') + " " + std::string(m, '1'));
+    EXPECT_FALSE(verify(a, more).ok) << round;
+  }
+}
+
 }  // namespace
 }  // namespace brevot

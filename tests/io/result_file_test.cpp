@@ -30,13 +30,11 @@ class ResultFile : public ::testing::Test {
   // The echo of both lists of `problem`, with a "|" between them.
   std::string echo(const std::string& problem) {
     std::istringstream in(problem);
-    TextFile out;
-    EXPECT_TRUE(out.open(path_, "w"));
+    std::string out;
     fprtin(in, out, 0);
-    out.put("|");
+    out += "|";
     fprtin(in, out, 1);
-    out.close();
-    return content();
+    return out;
   }
 
   std::filesystem::path dir_;
