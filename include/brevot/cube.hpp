@@ -39,7 +39,9 @@ class Cube {
   /// True when the two cubes share a minterm (same width).
   bool intersects(const Cube& other) const;
 
-  auto operator<=>(const Cube&) const = default;
+  bool operator==(const Cube&) const = default;
+  // Spelled out: LLVM 14's libc++ (Emscripten's) has no <=> for std::string.
+  std::strong_ordering operator<=>(const Cube& other) const { return text_.compare(other.text_) <=> 0; }
 
  private:
   std::string text_;
