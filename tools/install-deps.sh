@@ -4,7 +4,8 @@
 #   python the program and the Python module (python3 with its headers, pybind11)
 #   test   the program, the Python module and every test (adds GoogleTest, GoogleMock, NumPy,
 #          chromium for the SVG rendering test, CBC for exact mode)
-#   ci     the test set plus the sanitizer, fuzzing and leak checks (clang, valgrind)
+#   web    the web page and its browser test (Emscripten, chromium, python3)
+#   ci     the test set plus the sanitizer, fuzzing and leak checks (clang, valgrind) and the web page
 # Nothing is installed that is already there; root runs apt-get itself, others through sudo.
 set -euo pipefail
 purpose="${1:-build}"
@@ -33,6 +34,13 @@ if [ "$purpose" = test ] || [ "$purpose" = ci ]; then
   need python3-numpy has_file /usr/lib/python3/dist-packages/numpy/__init__.py
   need chromium command -v chromium
   need coinor-libcbc-dev has_file /usr/include/coin/CbcModel.hpp
+fi
+if [ "$purpose" = web ]; then
+  need chromium command -v chromium
+  need python3 command -v python3
+fi
+if [ "$purpose" = web ] || [ "$purpose" = ci ]; then
+  need emscripten command -v emcmake
 fi
 if [ "$purpose" = ci ]; then
   need clang command -v clang++
