@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 namespace brevot::model {
 
@@ -158,10 +159,11 @@ class ComplementSupercube {
       return;
     }
     unsigned split = 0;
-    long best = -1;
+    std::int64_t best = -1;
     for (unsigned j = 0; j < s_.inputs; ++j) {
-      const long binate = zeros_[j] > 0 && ones_[j] > 0 ? 1 : 0;
-      const long score = binate * (1L << 40) + static_cast<long>(zeros_[j] + ones_[j]);
+      const std::int64_t binate = zeros_[j] > 0 && ones_[j] > 0 ? 1 : 0;
+      const std::int64_t score =
+          binate * (std::int64_t{1} << 40) + static_cast<std::int64_t>(zeros_[j] + ones_[j]);
       if (score > best) best = score, split = j;
     }
     // The half with fewer cubes first: its complement is the larger, and
