@@ -28,13 +28,16 @@ log="$build/build.log"
 if ! { emcmake cmake -S "$root/web" -B "$build/wasm" -DCMAKE_BUILD_TYPE=Release &&
   cmake --build "$build/wasm" -j2; } >"$log" 2>&1; then
   cat "$log" >&2
-  failed=$(grep -oE '^[^ :]+\.(cpp|hpp):[0-9]+:[0-9]+: (fatal )?error' "$log" | cut -d: -f1 | sort -u |
-    sed "s|^$root/||" || true)
+  rm -rf "$build/site"  # no page of an older build to test by mistake
+  failed=$(grep -oE '^[^ :]+\.(cpp|hpp):[0-9]+:[0-9]+: (fatal )?error' "$log" | cut -d: -f1 |
+    sed -E 's|^(\.\./)+||; s|^'"$root"'/||' | sort -u || true)
   echo >&2
   echo "build-web: the WebAssembly build failed (log: $log)." >&2
   if [ -n "$failed" ]; then
-    echo "build-web: these files do not compile with Emscripten 3.1.6 (LLVM 14's libc++, which has no" >&2
-    echo "std::ranges algorithms: use the std:: iterator forms there):" >&2
+    # What Emscripten 3.1.6 lacks most often: LLVM 14's libc++ has no std::ranges
+    # algorithms (use the iterator forms), and long is 32 bits wide.
+    echo "build-web: these files do not compile with Emscripten 3.1.6 (LLVM 14's libc++ without the" >&2
+    echo "std::ranges algorithms; 32-bit long):" >&2
     echo "$failed" | sed 's/^/  /' >&2
   fi
   exit 1

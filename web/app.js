@@ -374,10 +374,13 @@ function readPla() {
   const pla = state.lib.read_pla($('pla-text').value, state.plaName);
   if (pla.error) {
     setMessage('pla-text-msg', pla.error);
+    $('pla-text-note').textContent = '';
     state.pla = null;
     return null;
   }
   setMessage('pla-text-msg', '');
+  // What the reader accepted with a remark.
+  $('pla-text-note').textContent = pla.warnings.join('\n');
   state.pla = pla;
   // The picker keeps its choice while the outputs stay the same.
   const previous = picker.value;
@@ -540,9 +543,10 @@ function startRun(spec) {
 
 function finishRun() {
   state.run = null;
+  // Drawn before the page says it is idle, so what it shows then is the run's end.
+  render();
   document.body.dataset.busy = '0';
   $('stop').disabled = true;
-  scheduleRender();
 }
 
 function minimise() {

@@ -144,6 +144,7 @@ PLA = """# three outputs, don't cares among them
 .o 3
 .ilb a b c d e
 .ob f g h
+.p 7
 0-0-1 1-0
 1101- 110
 01110 101
@@ -180,6 +181,8 @@ def test_pla(page, brevot, tmp):
     page.click("#tab-pla")
     set_field(page, "pla-text", PLA)
     page.wait_for("document.getElementById('pla-output').options.length === 4", 10, "the output picker")
+    note = text(page, "pla-text-note")
+    check(note == "pasted PLA, line 6: .p says 7 rows, the PLA has 8", "PLA warning: " + note)
     page.evaluate("document.getElementById('pla-output').value = 'all'")
     page.click("#minimise")
     wait_idle(page)

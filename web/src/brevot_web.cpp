@@ -183,7 +183,7 @@ val kmap_svg(const val& functions) {
 }
 
 /// read_pla(text, name): {inputs, outputs, input_names, output_names, type,
-/// functions: [{n, on, dc}...]}.
+/// warnings, functions: [{n, on, dc}...] (one single-output problem per output)}.
 val read_pla(const std::string& text, const std::string& name) {
   return guarded([&] {
     std::istringstream in(text);
@@ -194,12 +194,14 @@ val read_pla(const std::string& text, const std::string& name) {
     out.set("input_names", array_of(pla.input_names));
     out.set("output_names", array_of(pla.output_names));
     out.set("type", pla.type);
+    out.set("warnings", array_of(pla.warnings));
     val functions = val::array();
-    for (std::size_t k = 0; k < pla.functions.size(); ++k) {
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      const brevot::Problem p = pla.problem(k);
       val f = val::object();
-      f.set("n", pla.functions[k].n);
-      f.set("on", cube_texts(pla.functions[k].on));
-      f.set("dc", cube_texts(pla.functions[k].dc));
+      f.set("n", p.n);
+      f.set("on", cube_texts(p.on));
+      f.set("dc", cube_texts(p.dc));
       functions.set(k, f);
     }
     out.set("functions", functions);
