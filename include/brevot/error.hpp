@@ -31,7 +31,10 @@ enum class MessageId : std::uint16_t {
   in_dat_unavailable,  ///< keyboard entry cannot create in.dat
   // Problems built by callers.
   no_variables,
-  cube_width,  ///< {cube, its width, n}
+  cube_width,      ///< {cube, its width, n}
+  cube_character,  ///< {the written cube}
+  cube_widths,     ///< {cube, cube}: two cubes of different widths
+  cube_position,   ///< {cube, variable}: a variable the cube does not have
   // PLAs.
   malformed_pla,  ///< {file, line, fault}
   pla_unopened,   ///< {file, reason}

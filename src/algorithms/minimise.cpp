@@ -9,6 +9,7 @@
 #include "brevot/error.hpp"
 #include "improve/improve.hpp"
 #include "io/readf.hpp"
+#include "model/checks.hpp"
 #include "runtime/deadline.hpp"
 #include "runtime/memory.hpp"
 
@@ -19,21 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void check_shape(const Problem& problem) {
-  if (problem.n > kMaxVariables) {
-    throw Error(MessageId::too_many_variables);
-  }
-  if (problem.n == 0) throw Error(MessageId::no_variables);
-  for (const auto* list : {&problem.on, &problem.dc}) {
-    for (const Cube& cube : *list) {
-      if (cube.width() != problem.n) {
-        throw Error(MessageId::cube_width,
-                    {cube.text(), std::to_string(cube.width()), std::to_string(problem.n)});
-      }
-    }
-  }
-}
 
 // The cover an all-X cube settles: one cube of all X, none when the DC list
 // holds it and there is no ON minterm.
@@ -83,7 +69,7 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   const Clock::time_point clk1 = Clock::now();
   const runtime::Deadline deadline =
       params.deadline ? *params.deadline : runtime::Deadline::in_seconds(params.time_limit_seconds);
-  check_shape(problem);
+  check_problem(problem);
   Minterms e = expand_minterms(problem);
   const Clock::time_point clk2 = Clock::now();
   result.stats.generation_seconds = seconds(clk2 - clk1);
@@ -135,6 +121,15 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   result.stats.memory_bytes = static_cast<std::uint32_t>(mem1 - mem2());
   set_mem2(std::min(saved_mem2, mem2()));
   return result;
+}
+
+std::size_t lower_bound(const Problem& problem) {
+  // The same checks and limits as minimise(): the bound's table holds only
+  // problems within them.
+  check_problem(problem);
+  const Minterms e = expand_minterms(problem);
+  if (std::optional<Cover> settled = settled_cover(e)) return settled->cubes.size();
+  return improve::cube_lower_bound(problem);
 }
 
 }  // namespace brevot

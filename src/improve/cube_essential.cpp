@@ -1,8 +1,12 @@
 // \brief Essential primes of a prime, irredundant cover.
 //
 // A prime p is not essential exactly when the cubes that other primes and
-// the don't-cares share with it cover it: the intersections of p with the
-// cubes of F and D it meets, and its consensus with those at distance one.
+// the don't-cares share with it cover it. A minterm of p lies in another
+// prime when a neighbour across one of p's literals, or the same inputs for
+// an output outside p, is in ON + DC: the consensus of p with the cubes of
+// F and D at distance one (restricted to p), their intersection with those
+// at distance zero, over all of p's outputs when the cube feeds an output
+// that p does not.
 #include "improve/cube_steps.hpp"
 #include "model/algebra.hpp"
 #include "model/cube_extra.hpp"
@@ -21,6 +25,8 @@ void add_shared(const Shape& s, const Word* p, const Word* q, CubeSet& h) {
   if (dist > 1) return;
   Word* r = h.add();
   model::intersect(s, p, q, r);
+  bool outputs_beyond = false;
+  for (unsigned i = s.input_words; i < s.words; ++i) outputs_beyond |= (q[i] & ~p[i]) != 0;
   if (dist == 1) {
     // The one variable where they share nothing takes p's values.
     bool inputs_apart = false;
@@ -32,6 +38,10 @@ void add_shared(const Shape& s, const Word* p, const Word* q, CubeSet& h) {
     }
     if (!inputs_apart)
       for (unsigned i = s.input_words; i < s.words; ++i) r[i] = p[i];
+  } else if (outputs_beyond) {
+    // q also feeds an output p does not: where their inputs meet, a cube
+    // feeding both outputs is an implicant outside p, for every output of p.
+    for (unsigned i = s.input_words; i < s.words; ++i) r[i] = p[i];
   }
   for (unsigned i = 0; i < s.words; ++i) r[i] |= ~p[i] & s.full(i);
 }

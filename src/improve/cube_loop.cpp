@@ -2,8 +2,9 @@
 //
 // Expand and irredundant make the start prime and irredundant; the essential
 // primes are set aside (treated as don't-cares meanwhile); reduce, expand,
-// irredundant repeat while the cost falls, and last gasp tries once more
-// each time they stop. The essential primes come back and the output parts
+// irredundant repeat while the cost falls (reducing the smallest cubes first
+// once the largest-first order stops), and last gasp tries once more each
+// time they stop. The essential primes come back and the output parts
 // are made sparse at the end. The best cover met is kept, so a deadline
 // hands back a correct cover at any point.
 #include "improve/cube_loop.hpp"
@@ -73,15 +74,23 @@ CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSe
       g.append(essential);
       return g;
     };
+    // Reduce, expand, irredundant while the cost falls, the largest cubes
+    // reduced first; when that stops, once with the smallest first.
+    auto improve = [&](bool largest_first) {
+      CubeSet g = F;
+      cube_steps::reduce(g, dc, d, largest_first);
+      cube_steps::expand(g, space, d);
+      cube_steps::irredundant(g, dc, d, threads);
+      if (!(cost_of(g) < cost_of(F))) return false;
+      F = std::move(g);
+      offer(whole());
+      return true;
+    };
     for (;;) {
       for (;;) {
-        CubeSet g = F;
-        cube_steps::reduce(g, dc, d);
-        cube_steps::expand(g, space, d);
-        cube_steps::irredundant(g, dc, d, threads);
-        if (!(cost_of(g) < cost_of(F))) break;
-        F = std::move(g);
-        offer(whole());
+        while (improve(true)) {
+        }
+        if (!improve(false)) break;
       }
       if (!cube_steps::last_gasp(F, dc, space, d, threads)) break;
       offer(whole());

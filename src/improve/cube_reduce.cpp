@@ -1,6 +1,6 @@
 // \brief Reduction: each cube replaced by the smallest cube holding the part
 // of it that no other cube (nor a don't-care) covers, the largest cubes
-// first, each seeing the cubes reduced before it.
+// first (or the smallest), each seeing the cubes reduced before it.
 #include <algorithm>
 #include <bit>
 #include <numeric>
@@ -50,14 +50,15 @@ bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i,
   return true;
 }
 
-void reduce(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d) {
+void reduce(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, bool largest_first) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
   std::vector<std::size_t> size(n);
   for (std::size_t i = 0; i < n; ++i) size[i] = size_of(s, f[i]);
-  std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return size[a] > size[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](auto a, auto b) { return largest_first ? size[a] > size[b] : size[a] < size[b]; });
   CubeSet work = f;
   std::vector<char> use(n, 1);
   std::vector<Word> r(s.words);

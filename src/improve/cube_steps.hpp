@@ -78,9 +78,9 @@ void expand(model::CubeSet& f, const Space& space, const runtime::Deadline& d);
 /// literals) when the covering problem is small, a greedy one otherwise.
 void irredundant(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d, unsigned threads);
 
-/// Each cube, in turn, replaced by the smallest cube holding what only it
-/// covers (dropped when that is nothing).
-void reduce(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d);
+/// Each cube, in turn (the largest first, or the smallest), replaced by the
+/// smallest cube holding what only it covers (dropped when that is nothing).
+void reduce(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d, bool largest_first);
 
 /// The smallest cube holding what of `f[i]` lies outside the other cubes of
 /// `f` (those with `use[k]`) and `dc`, written to `out`; false when that is

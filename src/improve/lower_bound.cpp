@@ -78,7 +78,3 @@ std::size_t cube_lower_bound(const Problem& problem, const runtime::Deadline& de
 }
 
 }  // namespace brevot::improve
-
-namespace brevot {
-std::size_t lower_bound(const Problem& problem) { return improve::cube_lower_bound(problem); }
-}  // namespace brevot

@@ -6,6 +6,7 @@
 #include "brevot/io.hpp"
 #include "io/problem_text.hpp"
 #include "io/readf.hpp"
+#include "model/checks.hpp"
 
 namespace brevot {
 
@@ -55,6 +56,9 @@ std::string problem_file_text(const Problem& problem) {
   return text;
 }
 
-void write_problem_file(std::ostream& out, const Problem& problem) { out << problem_file_text(problem); }
+void write_problem_file(std::ostream& out, const Problem& problem) {
+  check_problem(problem);
+  out << problem_file_text(problem);
+}
 
 }  // namespace brevot

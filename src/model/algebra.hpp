@@ -66,6 +66,11 @@ class Containment {
 /// The complement of `f`: per output, the minterms where that output of `f`
 /// is 0. No cube of the result meets `f`, and none contains another.
 CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline = {});
+/// The same into `out`, or false (`out` unchanged) once some list of cubes
+/// the recursion builds would hold more than `max_cubes`: a bound on work
+/// and memory that does not depend on time.
+bool complement(const CubeSet& f, std::size_t max_cubes, CubeSet& out,
+                const runtime::Deadline& deadline = {});
 
 /// a # b: the minterms of `a` outside `b`, as cubes.
 CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadline = {});

@@ -20,8 +20,13 @@ constexpr double kMergePairWords = 4e6;
 /// level of the recursion are kept between runs.
 class Complement {
  public:
-  Complement(const Shape& s, const runtime::Deadline& deadline)
-      : s_(s),
+  /// Thrown when a list of cubes would grow past the bound.
+  struct TooLarge {};
+
+  /// `max_cubes` bounds every list of cubes the recursion builds.
+  Complement(const Shape& s, const runtime::Deadline& deadline, std::size_t max_cubes = CubeSet::npos)
+      : max_words_(max_cubes >= CubeSet::npos / (s.words + 1) ? CubeSet::npos : max_cubes * s.words),
+        s_(s),
         w_(s.words),
         iw_(s.input_words),
         deadline_(deadline),
@@ -54,10 +59,12 @@ class Complement {
                      std::vector<Word>& out);
   void merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j, std::vector<Word>& out);
   Word* grow(std::vector<Word>& out) const {
+    if (out.size() >= max_words_) throw TooLarge{};
     out.resize(out.size() + w_);
     return out.data() + out.size() - w_;
   }
 
+  const std::size_t max_words_;
   const Shape& s_;
   const unsigned w_, iw_;
   const runtime::Deadline& deadline_;
@@ -443,6 +450,24 @@ CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline) {
   std::vector<Word> out;
   c.run(out);
   return to_set(s, out);
+}
+
+bool complement(const CubeSet& f, std::size_t max_cubes, CubeSet& out, const runtime::Deadline& deadline) {
+  const Shape& s = f.shape();
+  if (s.words == 0) {
+    out = CubeSet(s);
+    return true;
+  }
+  Complement c(s, deadline, max_cubes);
+  load(c.start(), f);
+  std::vector<Word> words;
+  try {
+    c.run(words);
+  } catch (const Complement::TooLarge&) {
+    return false;
+  }
+  out = to_set(s, words);
+  return true;
 }
 
 CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadline) {

@@ -1,7 +1,9 @@
 #include "brevot/cube.hpp"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "brevot/error.hpp"
+#include "model/checks.hpp"
 
 namespace brevot {
 
@@ -9,9 +11,22 @@ Cube::Cube(std::string_view written) : text_(written) {
   for (char& ch : text_) {
     if (ch == 'x' || ch == '-') ch = 'X';
     if (ch != '0' && ch != '1' && ch != 'X') {
-      throw std::invalid_argument("a cube holds only 0, 1 and X: \"" + std::string(written) + "\"");
+      throw Error(MessageId::cube_character, {std::string(written)});
     }
   }
+}
+
+void Cube::set(unsigned v, char value) {
+  if (v >= text_.size()) no_position(v);
+  if (value == 'x' || value == '-') value = 'X';
+  if (value != '0' && value != '1' && value != 'X') {
+    throw Error(MessageId::cube_character, {std::string(1, value)});
+  }
+  text_[text_.size() - 1 - v] = value;
+}
+
+void Cube::no_position(unsigned v) const {
+  throw Error(MessageId::cube_position, {text_, std::to_string(v)});
 }
 
 Cube Cube::universe(unsigned n) { return Cube(std::string(n, 'X')); }
@@ -22,6 +37,7 @@ unsigned Cube::literals() const {
 }
 
 bool Cube::contains(const Cube& other) const {
+  check_same_width(*this, other);
   for (std::size_t i = 0; i < text_.size(); ++i) {
     if (text_[i] != 'X' && text_[i] != other.text_[i]) return false;
   }
@@ -29,6 +45,7 @@ bool Cube::contains(const Cube& other) const {
 }
 
 bool Cube::intersects(const Cube& other) const {
+  check_same_width(*this, other);
   for (std::size_t i = 0; i < text_.size(); ++i) {
     if (text_[i] != 'X' && other.text_[i] != 'X' && text_[i] != other.text_[i]) return false;
   }

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "model/algebra.hpp"
+
 namespace brevot::model {
 
 bool is_universe(const Shape& s, const Word* c) {
@@ -170,6 +172,38 @@ class ComplementSupercube {
     // it may make the other half's context part of the supercube already.
     const unsigned first = zeros_[split] >= ones_[split] ? 2u : 1u;
     const Value saved = input(context.data(), split);
+    if (zeros_[split] == 0 || ones_[split] == 0) {
+      // Unate in the split input: the half holding the literal's cubes has
+      // the smaller complement, inside the other's but for the split input.
+      // Once the other half is done, that half can only add the literal's
+      // value to the split input, when its complement is not empty.
+      std::vector<Word> child;
+      child.reserve(n * w);
+      std::size_t m = 0;
+      for (std::size_t c = 0; c < n; ++c) {
+        const Word* q = cubes.data() + c * w;
+        if (input(q, split) != Value::free) continue;
+        child.insert(child.end(), q, q + w);
+        ++m;
+      }
+      set_input(context.data(), split, static_cast<Value>(first));
+      run(child, m, context);
+      set_input(context.data(), split, saved);
+      const unsigned literal = 3u - first;
+      if (!found_ || (static_cast<unsigned>(input(acc_.data(), split)) & literal) != 0) return;
+      CubeSet all(s_);
+      all.reserve(n);
+      for (std::size_t c = 0; c < n; ++c) {
+        Word* q = all.add();
+        std::copy(cubes.data() + c * w, cubes.data() + (c + 1) * w, q);
+        set_input(q, split, Value::free);
+      }
+      if (!may_be_tautology(all) || !tautology(all)) {
+        const unsigned have = static_cast<unsigned>(input(acc_.data(), split));
+        set_input(acc_.data(), split, static_cast<Value>(have | literal));
+      }
+      return;
+    }
     for (unsigned v : {first, 3u - first}) {
       std::vector<Word> child;
       child.reserve(n * w);

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "brevot/minimise.hpp"
+#include "model/checks.hpp"
 
 namespace brevot {
 
@@ -98,6 +99,7 @@ bool covers_everything(const std::vector<Cube>& cubes, unsigned n) {
 }  // namespace
 
 Verification verify(const Problem& problem, const Cover& cover) {
+  check_problem(problem);
   const unsigned n = problem.n;
   for (const Cube& c : cover.cubes) {
     if (c.width() != n)

@@ -3,6 +3,7 @@
 // and verify tells right covers from wrong ones.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -111,6 +112,58 @@ TEST(Minimise, BestModeCoverIsTheSameOnAnyNumberOfThreads) {
   EXPECT_TRUE(verify(p, b.cover).ok);
 }
 
+// Every public function checks its arguments and throws Error, where they
+// once overflowed buffers, read past the end of a cube or never returned.
+TEST(Library, BadArgumentsAreErrors) {
+  const std::string w300(300, '1');
+  const Problem wide = problem_of(300, {w300}, {});
+  const Problem narrow_cube = problem_of(4, {"01"}, {});
+  const Problem over_minterms = problem_of(20, {"000XXXXXXXXXXXXXXXXX"}, {});
+  const Problem none = problem_of(0, {}, {});
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    Error::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"verify, 300 variables",
+       [&] {
+         verify(wide, Cover{300, {Cube(w300)}});
+       },
+       Error::Kind::limit},
+      {"verify, no variables", [&] { verify(none, Cover{}); }, Error::Kind::usage},
+      {"verify, a cube narrower than n",
+       [&] {
+         verify(narrow_cube, Cover{4, {}});
+       },
+       Error::Kind::usage},
+      {"lower_bound, 300 variables", [&] { lower_bound(wide); }, Error::Kind::limit},
+      {"lower_bound, a cube narrower than n", [&] { lower_bound(narrow_cube); }, Error::Kind::usage},
+      {"lower_bound, over the minterm limit", [&] { lower_bound(over_minterms); }, Error::Kind::limit},
+      {"a cube of another character", [] { Cube("01z"); }, Error::Kind::usage},
+      {"contains, different widths", [] { (void)Cube("01").contains(Cube("011")); }, Error::Kind::usage},
+      {"intersects, different widths", [] { (void)Cube("011").intersects(Cube("01")); }, Error::Kind::usage},
+      {"at, past the width", [] { (void)Cube("01").at(2); }, Error::Kind::usage},
+      {"set, another character", [] { Cube("01").set(0, 'z'); }, Error::Kind::usage},
+      {"write_problem_file, a cube narrower than n",
+       [&] {
+         std::ostringstream out;
+         write_problem_file(out, narrow_cube);
+       },
+       Error::Kind::usage},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.what();
+    }
+  }
+  // A function that is 1 everywhere has a bound of one cube, however many variables.
+  EXPECT_EQ(lower_bound(problem_of(40, {std::string(40, 'X')}, {})), 1u);
+}
+
 TEST(Verify, TellsRightCoversFromWrongOnes) {
   // f = 1 on 00X, 110; don't care on 111.
   const Problem p = problem_of(3, {"00X", "110"}, {"111"});
@@ -150,7 +203,7 @@ TEST(Cubes, WrittenFormsAndCost) {
   EXPECT_FALSE(c.contains(Cube("0010")));
   EXPECT_TRUE(c.intersects(Cube("X0X0")));
   EXPECT_FALSE(c.intersects(Cube("XXX1")));
-  EXPECT_THROW(Cube("10a"), std::invalid_argument);
+  EXPECT_THROW(Cube("10a"), Error);
   EXPECT_EQ((Cover{4, {c, Cube("0000")}}.cost()), (Cost{2, 6}));
   EXPECT_LT((Cost{2, 9}), (Cost{3, 1}));
 }

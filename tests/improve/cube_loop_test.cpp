@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "improve/cube_steps.hpp"
 #include "model/algebra.hpp"
 
 namespace brevot::improve {
@@ -175,6 +177,69 @@ TEST(CubeLoop, RandomFunctionsAgainstTruthTables) {
     EXPECT_LE(cost(best), cost(split)) << what;
     EXPECT_LE(cost(best), cost(from_on)) << what;
     if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(CubeLoop, EssentialPrimesAsTheTruthTableHasThem) {
+  std::mt19937 rng(1987);
+  for (int trial = 0; trial < 120; ++trial) {
+    const Shape s(2 + rng() % 4, 1 + rng() % 4);
+    const FunctionSets f = random_function(rng, s, 1 + rng() % 10, rng() % 4, 30 + rng() % 40);
+    // Brute force: every input cube with the outputs it may feed; the primes;
+    // those alone in covering some ON minterm of an output.
+    auto feeds = [&](const std::vector<unsigned>& values) {
+      unsigned outs = (1u << s.outputs) - 1;
+      for (unsigned m = 0; m < (1u << s.inputs); ++m) {
+        bool in = true;
+        for (unsigned j = 0; j < s.inputs; ++j) in &= (values[j] >> ((m >> j) & 1u)) & 1u;
+        if (!in) continue;
+        for (unsigned k = 0; k < s.outputs; ++k)
+          if (!holds(f.on, m, k) && !holds(f.dc, m, k)) outs &= ~(1u << k);
+      }
+      return outs;
+    };
+    std::vector<std::pair<std::vector<unsigned>, unsigned>> primes;
+    unsigned cubes = 1;
+    for (unsigned j = 0; j < s.inputs; ++j) cubes *= 3;
+    for (unsigned code = 0; code < cubes; ++code) {
+      std::vector<unsigned> v(s.inputs);
+      for (unsigned j = 0, c = code; j < s.inputs; ++j, c /= 3) v[j] = 1 + c % 3;
+      const unsigned outs = feeds(v);
+      bool prime = outs != 0;
+      for (unsigned j = 0; j < s.inputs && prime; ++j) {
+        if (v[j] == 3) continue;
+        std::vector<unsigned> raised = v;
+        raised[j] = 3;
+        prime = (feeds(raised) & outs) != outs;
+      }
+      if (prime) primes.emplace_back(v, outs);
+    }
+    std::set<std::string> expected;
+    for (unsigned m = 0; m < (1u << s.inputs); ++m)
+      for (unsigned k = 0; k < s.outputs; ++k) {
+        if (!holds(f.on, m, k) || holds(f.dc, m, k)) continue;
+        std::vector<std::size_t> by;
+        for (std::size_t p = 0; p < primes.size(); ++p) {
+          bool in = (primes[p].second >> k) & 1u;
+          for (unsigned j = 0; j < s.inputs; ++j) in &= (primes[p].first[j] >> ((m >> j) & 1u)) & 1u;
+          if (in) by.push_back(p);
+        }
+        if (by.size() != 1) continue;
+        CubeSet one(s);
+        Word* q = one.add();
+        for (unsigned j = 0; j < s.inputs; ++j)
+          model::set_input(q, j, static_cast<model::Value>(primes[by[0]].first[j]));
+        for (unsigned o = 0; o < s.outputs; ++o) model::set_output(s, q, o, (primes[by[0]].second >> o) & 1u);
+        expected.insert(model::text(s, q));
+      }
+    CubeSet cover = f.on;
+    const cube_steps::Space space{&f.off, nullptr, nullptr};
+    cube_steps::expand(cover, space, {});
+    cube_steps::irredundant(cover, f.dc, {}, 1);
+    const CubeSet essential = cube_steps::take_essentials(cover, f.dc, {}, 1);
+    std::set<std::string> found;
+    for (std::size_t i = 0; i < essential.size(); ++i) found.insert(model::text(s, essential[i]));
+    EXPECT_EQ(found, expected) << "trial " << trial << "\nON\n" << f.on.text() << "DC\n" << f.dc.text();
   }
 }
 

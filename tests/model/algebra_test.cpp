@@ -347,6 +347,18 @@ TEST(Algebra, ComplementStopsAtTheDeadline) {
   }
   EXPECT_THROW(complement(f, runtime::Deadline::in_seconds(0.05)), runtime::Interrupted);
   EXPECT_FALSE(tautology(f));
+  // A bound on cubes stops it as well, and leaves the result alone.
+  CubeSet out(s);
+  out.add(f[0]);
+  EXPECT_FALSE(complement(f, 1000, out));
+  EXPECT_EQ(out.size(), 1u);
+  // 8 of them: 2^8 cubes, within a bound of 256 and not of 255.
+  CubeSet g(s);
+  for (std::size_t i = 0; i < 8; ++i) g.add(f[i]);
+  ASSERT_TRUE(complement(g, 256, out));
+  EXPECT_EQ(out, complement(g));
+  EXPECT_EQ(out.size(), 256u);
+  EXPECT_FALSE(complement(g, 255, out));
 }
 
 }  // namespace

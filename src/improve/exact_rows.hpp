@@ -1,0 +1,38 @@
+// \brief Exact mode on a whole PLA: the fewest rows of a multi-output cover
+// (then the fewest literals), and a proven lower bound on rows.
+//
+// The method: every multi-output prime of ON + DC; the covering problem of
+// the ON-set's minterm/output pairs, held as pieces of ON cubes that no prime
+// cuts (pieces with the same primes are one row); the matrix reduced by
+// essential primes and dominance; the rest solved by the integer program
+// solver, first for rows, then for literals among covers of that many rows.
+#pragma once
+
+#include <cstddef>
+
+#include "improve/cube_loop.hpp"
+#include "model/cube_set.hpp"
+#include "runtime/deadline.hpp"
+
+namespace brevot::improve {
+
+struct ExactRows {
+  model::CubeSet cover;
+  std::size_t lower_bound = 0;  ///< proven: every cover of the function has at least this many rows
+  bool proven_minimal = false;  ///< `cover` has the fewest rows possible
+};
+
+/// The minimum number of rows of a multi-output cover of `f` (ON covered,
+/// inside ON + DC), then the fewest literals among those, within the
+/// deadline. `upper` must be such a cover; it is the result when nothing
+/// better is found. At the deadline, or when the primes or rows outgrow what
+/// can be held: the best cover found, with a proven lower bound. `f.off` may
+/// be left empty (it is then worked out).
+ExactRows minimum_rows(const FunctionSets& f, const model::CubeSet& upper, const runtime::Deadline& d);
+
+/// A proven lower bound on the rows of any cover of `f`: ON minterm/output
+/// pairs that pairwise no implicant covers, found greedily at cube level.
+/// Never above `cover`'s rows (a cover of `f`). Returns what it has at the deadline.
+std::size_t row_lower_bound(const FunctionSets& f, const model::CubeSet& cover, const runtime::Deadline& d);
+
+}  // namespace brevot::improve
