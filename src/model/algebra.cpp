@@ -46,8 +46,9 @@ void remove_contained(CubeSet& f) {
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    const auto c = std::lexicographical_compare_three_way(f[x], f[x] + w, f[y], f[y] + w);
-    return c < 0 || (c == 0 && x < y);
+    // std::mismatch rather than lexicographical_compare_three_way, which LLVM 14's libc++ lacks.
+    const auto [a, b] = std::mismatch(f[x], f[x] + w, f[y]);
+    return a != f[x] + w ? *a < *b : x < y;
   });
   for (std::size_t i = 1; i < n; ++i)
     if (equal(s, f[order[i - 1]], f[order[i]])) keep[order[i]] = 0;
