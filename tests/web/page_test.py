@@ -186,16 +186,17 @@ def test_pla(page, brevot, tmp):
     page.evaluate("document.getElementById('pla-output').value = 'all'")
     page.click("#minimise")
     wait_idle(page)
+    # The page minimises a PLA output by output: the command line's --separate.
     for mode, radio in (("all", "#shown-all"), ("best", "#shown-best")):
         page.click(radio)
         shown = parse_cube_lists(text(page, "cubes"))
-        expected = parse_cube_lists(cli(brevot, path, "-a", mode, "--format", "cubes"))
+        expected = parse_cube_lists(cli(brevot, path, "-a", mode, "--separate", "--format", "cubes"))
         check(shown == expected, "PLA %s covers: page %s, command line %s" % (mode, shown, expected))
         sop = text(page, "sop")
-        expected_sop = cli(brevot, path, "-a", mode, "--format", "sop").rstrip("\n")
+        expected_sop = cli(brevot, path, "-a", mode, "--separate", "--format", "sop").rstrip("\n")
         check(sop == expected_sop, "PLA %s SOP: page %r, command line %r" % (mode, sop, expected_sop))
         pla = page.evaluate("fetch(document.getElementById('download').href).then(r => r.text())")
-        expected_pla = cli(brevot, path, "-a", mode)
+        expected_pla = cli(brevot, path, "-a", mode, "--separate")
         check(pla == expected_pla, "PLA %s download: page %r, command line %r" % (mode, pla, expected_pla))
     # Exact mode: the same cost as the command line's for every output (its
     # covers may differ where several minimum covers exist).
