@@ -519,24 +519,24 @@ function onWorkerMessage(msg) {
   }
 }
 
-function startRun(spec) {
+function startRun(job) {
   state.pending = null;
   if (!state.workerReady) {
-    state.pending = spec;
+    state.pending = job;
     return;
   }
   const id = state.nextId++;
   state.run = { id, stage: 'all', index: 0, started: performance.now(), stageStarted: performance.now(),
-                count: spec.functions.length, timeLimit: spec.timeLimit };
+                count: job.functions.length, timeLimit: job.timeLimit };
   state.result = {
-    id, header: spec.header, stopped: null, tab: state.tab,
-    functions: spec.functions.map((f) => Object.assign({}, f, { stages: {}, error: null })),
+    id, header: job.header, stopped: null, tab: state.tab,
+    functions: job.functions.map((f) => Object.assign({}, f, { stages: {}, error: null })),
   };
-  if (state.methodsOutput >= spec.functions.length) state.methodsOutput = 0;
+  if (state.methodsOutput >= job.functions.length) state.methodsOutput = 0;
   setMessage('run-msg', '');
   document.body.dataset.busy = '1';
   $('stop').disabled = false;
-  state.worker.postMessage({ op: 'run', id, functions: spec.functions, exact: spec.exact, timeLimit: spec.timeLimit });
+  state.worker.postMessage({ op: 'run', id, functions: job.functions, exact: job.exact, timeLimit: job.timeLimit });
   showProgress();
   scheduleRender();
 }
@@ -550,16 +550,16 @@ function finishRun() {
 }
 
 function minimise() {
-  const spec = collect();
+  const job = collect();
   const timeLimit = readTimeLimit();
-  if (!spec || timeLimit === null) return false;
-  spec.timeLimit = timeLimit;
-  spec.exact = $('run-exact').checked;
+  if (!job || timeLimit === null) return false;
+  job.timeLimit = timeLimit;
+  job.exact = $('run-exact').checked;
   if (state.run) {
     // A new request replaces the run in progress.
     stop(false);
   }
-  startRun(spec);
+  startRun(job);
   return true;
 }
 
@@ -567,14 +567,14 @@ let liveTimer = 0;
 function scheduleLive() {
   clearTimeout(liveTimer);
   liveTimer = setTimeout(() => {
-    const spec = collect();
+    const job = collect();
     const timeLimit = readTimeLimit();
-    if (!spec || timeLimit === null) return;
-    spec.timeLimit = timeLimit;
-    spec.exact = $('run-exact').checked;
+    if (!job || timeLimit === null) return;
+    job.timeLimit = timeLimit;
+    job.exact = $('run-exact').checked;
     // Edits while a run goes on wait for it; only the latest waits.
-    if (state.run) state.pending = spec;
-    else startRun(spec);
+    if (state.run) state.pending = job;
+    else startRun(job);
   }, 120);
 }
 
