@@ -14,6 +14,7 @@
 #include "improve/covering.hpp"
 #include "improve/row_primes.hpp"
 #include "model/algebra.hpp"
+#include "model/cube_words.hpp"
 
 namespace brevot::improve {
 
@@ -23,7 +24,7 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
-constexpr Word kLow = 0x5555555555555555ull;
+using model::detail::kLow;
 
 /// Most primes, and most pieces of the ON-set, worked with.
 constexpr std::size_t kMostPrimes = 60000;

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "model/cube_words.hpp"
+
 namespace brevot::improve {
 
 namespace {
@@ -14,7 +16,7 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
-constexpr Word kLow = 0x5555555555555555ull;
+using model::detail::kLow;
 
 class PrimeFinder {
  public:
