@@ -213,8 +213,12 @@ TEST(CommandLine, JsonAndSvgAreWellFormedWhateverTheNames) {
 }
 
 // A thread the system refuses (here by a small address space for their
-// stacks) means fewer threads, not an abort.
+// stacks) means fewer threads, not an abort. Not under AddressSanitizer,
+// whose shadow memory alone needs more than such a limit.
 TEST(CommandLine, RefusedThreadsMeanFewerThreads) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#endif
   TempDir dir;
   std::string pla = ".i 2\n.o 64\n";
   pla += "10 " + std::string(64, '1') + "\n.e\n";
