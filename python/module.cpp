@@ -15,6 +15,7 @@
 #include <exception>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -253,6 +254,10 @@ PyResult minimise(py::handle on, py::handle dc, py::handle algorithm_arg, py::ha
 struct PyPla {
   brevot::Pla pla;
   std::vector<PyResult> results;
+  // A minimised PLA: a proven lower bound on the rows of any cover, and
+  // whether the time limit cut the run short.
+  std::optional<std::size_t> rows_lower_bound;
+  bool out_of_time = false;
 
   static py::list rows(const brevot::PlaCover& cover) {
     py::list out;
@@ -273,8 +278,8 @@ struct PyPla {
     return out.str();
   }
 
-  // The maps of every output (1 to 6 inputs): a minimised PLA's covers over
-  // the functions they were made for, else the PLA's own rows.
+  // The maps of every output (1 to 6 inputs): the PLA's rows (a minimised
+  // PLA's cover) over the functions they were made for.
   py::object svg() const {
     if (pla.inputs < 1 || pla.inputs > brevot::cli::kMapMaxInputs || pla.outputs == 0) return py::none();
     std::vector<brevot::cli::MapFunction> maps;
@@ -282,7 +287,7 @@ struct PyPla {
       brevot::cli::MapFunction map;
       map.name = k < pla.output_names.size() ? pla.output_names[k] : "f" + std::to_string(k);
       map.problem = results.empty() ? pla.problem(k) : results[k].problem;
-      map.cover = results.empty() ? pla.on.output(k) : results[k].result.cover;
+      map.cover = pla.on.output(k);
       map.names = pla.input_names.size() == pla.inputs ? pla.input_names : default_names(pla.inputs);
       maps.push_back(std::move(map));
     }
@@ -300,27 +305,54 @@ struct PyPla {
 
 PyPla read_pla_text(const std::string& text, const std::string& name) {
   std::istringstream in(text);
-  return PyPla{brevot::read_pla(in, name), {}};
+  return PyPla{brevot::read_pla(in, name), {}, {}, false};
+}
+
+unsigned jobs_of(py::handle jobs_arg) {
+  if (jobs_arg.is_none()) return std::max(1u, std::thread::hardware_concurrency());
+  if (PyBool_Check(jobs_arg.ptr()) || !PyLong_Check(jobs_arg.ptr())) {
+    throw py::type_error("jobs must be an int or None, not " + type_name(jobs_arg));
+  }
+  const long value = PyLong_AsLong(jobs_arg.ptr());
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (value < 1) throw UsageError("jobs must be at least 1");
+  return static_cast<unsigned>(std::min<long>(value, 1024));
+}
+
+// The minimised PLA of `cover` for `pla`: its header, `.type f`.
+brevot::Pla minimised_pla(const brevot::Pla& pla, brevot::PlaCover cover) {
+  brevot::Pla out = pla;
+  out.type = "f";
+  out.dc = out.off = brevot::PlaCover(pla.inputs, pla.outputs);
+  out.warnings.clear();
+  out.on = std::move(cover);
+  return out;
+}
+
+// The covers of every output as one PLA's rows, as the command line writes
+// them: in order of first appearance, output by output, cubes with the same
+// input part one row feeding several outputs.
+brevot::PlaCover joined(const brevot::Pla& pla, const std::vector<brevot::Cover>& covers) {
+  std::vector<std::string> order;
+  std::map<std::string, std::string> feeds;
+  for (unsigned k = 0; k < covers.size(); ++k) {
+    for (const brevot::Cube& cube : covers[k].cubes) {
+      std::string inputs = cube.text();
+      std::replace(inputs.begin(), inputs.end(), 'X', '-');
+      auto [it, fresh] = feeds.emplace(inputs, std::string(pla.outputs, '0'));
+      if (fresh) order.push_back(inputs);
+      it->second[k] = '1';
+    }
+  }
+  brevot::PlaCover cover(pla.inputs, pla.outputs);
+  for (const std::string& inputs : order) cover.add(inputs + " " + feeds[inputs]);
+  return cover;
 }
 
 // Every output minimised on its own (`jobs` at a time, without the GIL), the
-// covers joined into one PLA: rows with the same input part are one row
-// feeding several outputs.
-PyPla minimise_pla(const PyPla& source, py::handle algorithm_arg, py::handle time_limit,
-                   py::handle jobs_arg) {
-  const brevot::Algorithm algorithm = algorithm_of(algorithm_arg);
-  const brevot::Params params = params_of(time_limit);
-  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-  if (!jobs_arg.is_none()) {
-    if (PyBool_Check(jobs_arg.ptr()) || !PyLong_Check(jobs_arg.ptr())) {
-      throw py::type_error("jobs must be an int or None, not " + type_name(jobs_arg));
-    }
-    const long value = PyLong_AsLong(jobs_arg.ptr());
-    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-    if (value < 1) throw UsageError("jobs must be at least 1");
-    jobs = static_cast<unsigned>(std::min<long>(value, 1024));
-  }
-  const brevot::Pla& pla = source.pla;
+// covers joined into one PLA.
+PyPla minimise_separately(const brevot::Pla& pla, brevot::Algorithm algorithm, const brevot::Params& params,
+                          unsigned jobs) {
   PyPla out;
   out.results.resize(pla.outputs);
   {
@@ -345,25 +377,45 @@ PyPla minimise_pla(const PyPla& source, py::handle algorithm_arg, py::handle tim
       if (failure) std::rethrow_exception(failure);
     }
   }
-  out.pla = pla;
-  out.pla.type = "f";
-  out.pla.dc = out.pla.off = brevot::PlaCover(pla.inputs, pla.outputs);
-  out.pla.warnings.clear();
-  // Rows in order of first appearance, output by output.
-  std::vector<std::string> order;
-  std::map<std::string, std::string> feeds;
-  for (unsigned k = 0; k < pla.outputs; ++k) {
-    for (const brevot::Cube& cube : out.results[k].result.cover.cubes) {
-      std::string inputs = cube.text();
-      std::replace(inputs.begin(), inputs.end(), 'X', '-');
-      auto [it, fresh] = feeds.emplace(inputs, std::string(pla.outputs, '0'));
-      if (fresh) order.push_back(inputs);
-      it->second[k] = '1';
-    }
+  std::vector<brevot::Cover> covers;
+  for (const PyResult& r : out.results) {
+    out.out_of_time = out.out_of_time || r.result.out_of_time;
+    covers.push_back(r.result.cover);
   }
-  brevot::PlaCover cover(pla.inputs, pla.outputs);
-  for (const std::string& inputs : order) cover.add(inputs + " " + feeds[inputs]);
-  out.pla.on = std::move(cover);
+  brevot::PlaCover cover = joined(pla, covers);
+  out.pla = minimised_pla(pla, std::move(cover));
+  return out;
+}
+
+// `separate`: every output on its own, as `minimise` gives it. Otherwise the
+// library's PLA minimisation, which for `best` minimises the outputs
+// together so that rows are shared; `results` then holds each output's own
+// run (a start of the joint one).
+PyPla minimise_pla(const PyPla& source, py::handle algorithm_arg, py::handle time_limit, py::handle jobs_arg,
+                   bool separate) {
+  const brevot::Algorithm algorithm = algorithm_of(algorithm_arg);
+  brevot::Params params = params_of(time_limit);
+  const unsigned jobs = jobs_of(jobs_arg);
+  const brevot::Pla& pla = source.pla;
+  if (separate) return minimise_separately(pla, algorithm, params, jobs);
+  params.threads = jobs;
+  brevot::PlaResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result = brevot::minimise(pla, algorithm, params);
+  }
+  PyPla out;
+  out.results.resize(pla.outputs);
+  for (unsigned k = 0; k < pla.outputs; ++k) {
+    out.results[k].problem = pla.problem(k);
+    out.results[k].result = std::move(result.outputs[k].result);
+  }
+  out.rows_lower_bound = result.lower_bound;
+  out.out_of_time = result.out_of_time;
+  // The shared rows written output by output, as the command line does.
+  std::vector<brevot::Cover> shares;
+  for (unsigned k = 0; k < pla.outputs; ++k) shares.push_back(result.cover.output(k));
+  out.pla = minimised_pla(pla, joined(pla, shares));
   return out;
 }
 
@@ -551,7 +603,13 @@ PYBIND11_MODULE(_brevot, m) {
             for (const PyResult& r : p.results) out.append(py::cast(r));
             return out;
           },
-          "For a PLA from minimise_pla: each output's Result, in output order; else empty.")
+          "For a PLA from minimise_pla: each output minimised on its own, in output order; else empty.")
+      .def_property_readonly(
+          "rows_lower_bound", [](const PyPla& p) { return p.rows_lower_bound; },
+          "For a PLA from minimise_pla: a proven lower bound on the rows of any cover, else None.")
+      .def_property_readonly(
+          "out_of_time", [](const PyPla& p) { return p.out_of_time; },
+          "For a PLA from minimise_pla: whether the time limit cut the run short.")
       .def("__len__", [](const PyPla& p) { return p.pla.on.size(); })
       .def(
           "problem",
@@ -577,11 +635,12 @@ PYBIND11_MODULE(_brevot, m) {
   m.def(
       "read_pla_file",
       [](const std::string& path) {
-        return PyPla{brevot::read_pla(path), {}};
+        return PyPla{brevot::read_pla(path), {}, {}, false};
       },
       py::arg("path"), "A PLA from a file.");
   m.def("minimise_pla", &minimise_pla, py::arg("pla"), py::arg("algorithm"), py::arg("time_limit"),
-        py::arg("jobs"), "Every output minimised on its own, the covers joined into one PLA.");
+        py::arg("jobs"), py::arg("separate"),
+        "The minimised PLA: outputs sharing rows, or each on its own (`separate`).");
   m.def("compare", &compare, py::arg("a"), py::arg("b"),
         "(equal, output, minterm, side) of two PLAs of one shape (don't cares of either excluded).");
 

@@ -188,22 +188,26 @@ def minimise_pla(
     *,
     time_limit: Optional[float] = None,
 ) -> Pla:
-    """Minimises every output of a PLA and returns the minimised PLA
-    (`.type f`, the input PLA's names and phase; `.results` holds each
-    output's `Result`).
+    """Minimises a PLA and returns the minimised PLA (`.type f`, the input
+    PLA's names and phase).
 
-    Each output is minimised on its own with `algorithm` (as for
-    `minimise`), `jobs` outputs at once (default: the machine's cores), and
-    rows with the same input part are joined into one row feeding several
-    outputs. `separate` asks for exactly that; the library does not yet
-    minimise all outputs together, so `separate=False` gives the same PLA
-    for now.
+    With `algorithm="best"` (or `"exact"`) the outputs are minimised
+    together, so that one row can feed several outputs: fewest rows, then
+    literals. `separate=True` minimises each output on its own with
+    `algorithm` (as `minimise` does) and joins rows with the same input
+    part. The heuristics `"A"` to `"H"` and `"all"` always work output by
+    output. `jobs` threads are used (default: the machine's cores); the PLA
+    is the same for any number.
+
+    `.results` holds each output's own minimisation, `.rows_lower_bound` a
+    proven lower bound on the rows of any cover and `.out_of_time` whether
+    `time_limit` (seconds for the whole call) cut the run short.
     """
     if not isinstance(pla, Pla):
         raise TypeError(f"minimise_pla takes a Pla, not {type(pla).__name__}")
     if not isinstance(separate, bool):
         raise TypeError(f"separate must be a bool, not {type(separate).__name__}")
-    return _brevot.minimise_pla(pla, algorithm, time_limit, jobs)
+    return _brevot.minimise_pla(pla, algorithm, time_limit, jobs, separate)
 
 
 class Comparison:

@@ -34,18 +34,34 @@ class MinimisePla(unittest.TestCase):
         for path in plas():
             pla = brevot.read_pla(path)
             for algorithm in ("C", "all", "best"):
-                with self.subTest(pla=os.path.basename(path), algorithm=algorithm):
-                    want = subprocess.run([support.binary(), "-a", algorithm, "--separate", "-j", "1", path],
-                                          capture_output=True, text=True, check=True).stdout
-                    minimised = brevot.minimise_pla(pla, algorithm, jobs=2)
-                    self.assertEqual(str(minimised), want)
-                    self.assertEqual(minimised.type, "f")
-                    self.assertEqual(len(minimised.results), pla.outputs)
-                    self.assertTrue(brevot.compare(pla, minimised))
-                    self.assertTrue(brevot.compare(minimised, pla))
-                    # Each output's result is minimise on that output's function.
-                    for k, result in enumerate(minimised.results):
-                        self.assertEqual(result.cubes, pla.function(k).minimise(algorithm=algorithm).cubes)
+                for separate in (True, False):
+                    with self.subTest(pla=os.path.basename(path), algorithm=algorithm, separate=separate):
+                        command = [support.binary(), "-a", algorithm, "-j", "1", path]
+                        if separate:
+                            command.insert(1, "--separate")
+                        want = subprocess.run(command, capture_output=True, text=True, check=True).stdout
+                        minimised = brevot.minimise_pla(pla, algorithm, separate, jobs=2)
+                        self.assertEqual(str(minimised), want)
+                        self.assertEqual(minimised.type, "f")
+                        self.assertEqual(len(minimised.results), pla.outputs)
+                        self.assertTrue(brevot.compare(pla, minimised))
+                        self.assertTrue(brevot.compare(minimised, pla))
+                        if not separate:
+                            self.assertLessEqual(minimised.rows_lower_bound, len(minimised))
+                        if separate or algorithm != "best":
+                            # Each output's result is minimise on that output's function.
+                            for k, result in enumerate(minimised.results):
+                                self.assertEqual(result.cubes, pla.function(k).minimise(algorithm=algorithm).cubes)
+
+    def test_best_shares_rows_between_outputs(self):
+        # Output 1 is one minterm of output 0: alone, output 0 is 00- + -01,
+        # three rows in all; sharing the minterm's row needs two.
+        pla = brevot.read_pla(".i 3\n.o 2\n000 11\n001 10\n101 10\n.e\n")
+        shared = brevot.minimise_pla(pla, jobs=1)
+        alone = brevot.minimise_pla(pla, separate=True, jobs=1)
+        self.assertEqual((len(shared), len(alone)), (2, 3))
+        self.assertTrue(brevot.compare(pla, shared) and brevot.compare(shared, pla))
+        self.assertEqual(str(brevot.minimise_pla(pla, jobs=2)), str(shared))
 
     def test_jobs_and_separate_give_one_pla(self):
         pla = brevot.read_pla(plas()[-1])
