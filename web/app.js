@@ -6,8 +6,9 @@
 
 const $ = (id) => document.getElementById(id);
 const HEURISTICS = ['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'];
-const STAGES = ['all', 'best', 'exact'];
-const STAGE_NAMES = { all: 'the eight heuristics', best: 'best mode', exact: 'exact mode' };
+const STAGES = ['all', 'best', 'exact', 'shared'];
+const STAGE_NAMES = { all: 'the eight heuristics', best: 'best mode', exact: 'exact mode',
+                      shared: 'all outputs together' };
 const MAP_MAX_INPUTS = 6;
 const TABLE_MAX_INPUTS = 8;
 const VALUE_TEXT = ['0', '1', '-'];
@@ -23,7 +24,7 @@ const state = {
   run: null,          // the run in the worker: {id, stage, index, started}
   pending: null,      // a run asked for while another was going on
   result: null,       // {id, functions: [{name, n, names, on, dc, stages, error}], header, stopped}
-  shown: 'exact',     // the cover shown: 'all', 'best' or 'exact' (or the best there is)
+  shown: 'exact',     // the cover shown: 'all', 'best', 'exact' or 'shared' (or the best there is)
   methodsOutput: 0,
   pla: null,          // the PLA last read from the PLA field
   plaName: 'pasted PLA',
@@ -417,6 +418,8 @@ function plaFunctions() {
       name: outputName(pla, k), n: pla.inputs, on: pla.functions[k].on, dc: pla.functions[k].dc, names,
     })),
     header: { inputs: pla.inputs, input_names: names, output_names: outputs.map((k) => outputName(pla, k)) },
+    // All outputs are also minimised together, rows shared between them.
+    pla: choice === 'all' ? { text: $('pla-text').value, name: state.plaName } : null,
   };
 }
 
@@ -508,6 +511,13 @@ function onWorkerMessage(msg) {
     msg.result.wall_ms = msg.wall_ms;
     f.stages[msg.stage] = msg.result;
     scheduleRender();
+  } else if (msg.type === 'shared') {
+    // Each output's share of the rows, shown like a stage of its own.
+    msg.result.outputs.forEach((o, k) => {
+      state.result.functions[k].stages.shared = { cubes: o.cubes, cost: o.cost, wall_ms: msg.wall_ms };
+    });
+    state.result.shared = msg.result;
+    scheduleRender();
   } else if (msg.type === 'error') {
     f.error = msg.error;
     scheduleRender();
@@ -529,14 +539,15 @@ function startRun(job) {
   state.run = { id, stage: 'all', index: 0, started: performance.now(), stageStarted: performance.now(),
                 count: job.functions.length, timeLimit: job.timeLimit };
   state.result = {
-    id, header: job.header, stopped: null, tab: state.tab,
+    id, header: job.header, stopped: null, tab: state.tab, shared: null,
     functions: job.functions.map((f) => Object.assign({}, f, { stages: {}, error: null })),
   };
   if (state.methodsOutput >= job.functions.length) state.methodsOutput = 0;
   setMessage('run-msg', '');
   document.body.dataset.busy = '1';
   $('stop').disabled = false;
-  state.worker.postMessage({ op: 'run', id, functions: job.functions, exact: job.exact, timeLimit: job.timeLimit });
+  state.worker.postMessage({ op: 'run', id, functions: job.functions, exact: job.exact, timeLimit: job.timeLimit,
+                             pla: job.pla || null });
   showProgress();
   scheduleRender();
 }
@@ -599,7 +610,7 @@ $('time-limit').addEventListener('input', readTimeLimit);
 
 function stageText(run) {
   const name = STAGE_NAMES[run.stage];
-  if (run.count <= 1) return name;
+  if (run.count <= 1 || run.stage === 'shared') return name;
   const f = state.result.functions[run.index];
   return 'output ' + (run.index + 1) + ' of ' + run.count + ' (' + f.name + '), ' + name;
 }
@@ -687,8 +698,8 @@ function render() {
   $('sop').textContent = sops.join('\n');
   $('cubes').textContent = cubeLines.join('\n');
 
-  // One line per output, or the table of outputs.
-  $('summary').textContent = many ? '' : summaryOf(fs[0]);
+  // One line per output, or the table of outputs and the PLA's rows.
+  $('summary').textContent = many ? rowsSummary(result, covers) : summaryOf(fs[0]);
   renderOutputsTable(fs, many);
 
   // The maps, drawn as `brevot --svg` draws them.
@@ -760,6 +771,22 @@ function summaryOf(f) {
   return text;
 }
 
+// The rows of the PLA the shown covers make (a cube in several outputs is
+// one row), and what minimising the outputs together gave.
+function rowsSummary(result, covers) {
+  if (!covers.every((c) => c)) return '';
+  const rows = new Set(covers.flat()).size;
+  let text = 'The covers shown make a PLA of ' + rows + (rows === 1 ? ' row.' : ' rows.');
+  const shared = result.shared;
+  if (shared) {
+    text += ' All outputs together: ' + shared.rows + (shared.rows === 1 ? ' row, ' : ' rows, ') +
+      shared.literals + (shared.literals === 1 ? ' literal' : ' literals');
+    if (shared.lower_bound !== null) text += '; lower bound ' + shared.lower_bound + ' rows';
+    text += shared.out_of_time ? ' (cut short by the time limit).' : '.';
+  }
+  return text;
+}
+
 function cell(tr, text, header) {
   const c = header ? document.createElement('th') : tr.insertCell();
   if (header) {
@@ -779,14 +806,14 @@ function renderOutputsTable(fs, many) {
   caption.textContent = 'Cubes / literals per output';
   table.appendChild(caption);
   const head = table.createTHead().insertRow();
-  for (const h of ['output', 'eight', 'best', 'exact', 'bound', 'minimal']) cell(head, h, 'col');
+  for (const h of ['output', 'eight', 'best', 'exact', 'together', 'bound', 'minimal']) cell(head, h, 'col');
   const body = table.createTBody();
   fs.forEach((f) => {
     const tr = body.insertRow();
     cell(tr, f.name, 'row');
     if (f.error) {
       const c = cell(tr, f.error);
-      c.colSpan = 5;
+      c.colSpan = 6;
       return;
     }
     for (const s of STAGES) cell(tr, f.stages[s] ? f.stages[s].cost.cubes + '/' + f.stages[s].cost.literals : '');

@@ -1,5 +1,6 @@
 // The minimiser's thread: runs the eight heuristics, best mode and exact
-// mode on each function in turn and reports each stage as it ends, so the
+// mode on each function in turn (then, for all outputs of a PLA, best mode
+// on the outputs together) and reports each stage as it ends, so the
 // page stays responsive and a long exact run can be stopped (the page ends
 // this worker and starts another).
 'use strict';
@@ -31,5 +32,14 @@ function run(request) {
       postMessage({ type: 'stage', id, index, stage, result, wall_ms });
     }
   });
+  // All outputs of a PLA: then minimised together, rows shared between them.
+  if (request.pla) {
+    postMessage({ type: 'progress', id, index: 0, stage: 'shared' });
+    const started = performance.now();
+    const result = lib.minimise_pla(request.pla.text, request.pla.name, request.timeLimit);
+    const wall_ms = performance.now() - started;
+    if (result.error) postMessage({ type: 'error', id, index: 0, error: result.error });
+    else postMessage({ type: 'shared', id, result, wall_ms });
+  }
   postMessage({ type: 'done', id });
 }

@@ -198,11 +198,25 @@ def test_pla(page, brevot, tmp):
         pla = page.evaluate("fetch(document.getElementById('download').href).then(r => r.text())")
         expected_pla = cli(brevot, path, "-a", mode, "--separate")
         check(pla == expected_pla, "PLA %s download: page %r, command line %r" % (mode, pla, expected_pla))
+    # All outputs together: the command line's default, best mode on the
+    # whole PLA, never more rows than output by output.
+    page.click("#shown-shared")
+    shown = parse_cube_lists(text(page, "cubes"))
+    expected = parse_cube_lists(cli(brevot, path, "--format", "cubes"))
+    check(shown == expected, "PLA shared covers: page %s, command line %s" % (shown, expected))
+    pla = page.evaluate("fetch(document.getElementById('download').href).then(r => r.text())")
+    expected_pla = cli(brevot, path)
+    check(pla == expected_pla, "PLA shared download: page %r, command line %r" % (pla, expected_pla))
+    rows = len([line for line in expected_pla.splitlines() if line and line[0] in "01-"])
+    separate_rows = len([line for line in cli(brevot, path, "--separate").splitlines() if line and line[0] in "01-"])
+    summary = text(page, "summary")
+    check("All outputs together: %d rows" % rows in summary and rows <= separate_rows,
+          "rows together %d, output by output %d, summary %r" % (rows, separate_rows, summary))
     # Exact mode: the same cost as the command line's for every output (its
     # covers may differ where several minimum covers exist).
     page.click("#shown-exact")
     costs = page.evaluate("[...document.querySelectorAll('#outputs-table tbody tr')].map(r => r.cells[3].textContent)")
-    runs = json.loads(cli(brevot, path, "-a", "exact", "--format", "json"))["outputs"]
+    runs = json.loads(cli(brevot, path, "-a", "exact", "--separate", "--format", "json"))["outputs"]
     expected_costs = ["%d/%d" % (o["cube_count"], o["literals"]) for o in runs]
     check(costs == expected_costs, "PLA exact costs: page %s, command line %s" % (costs, expected_costs))
     # The maps of the three outputs in one drawing.

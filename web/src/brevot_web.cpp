@@ -226,6 +226,35 @@ val write_pla(const val& header, const val& covers) {
   });
 }
 
+/// minimise_pla(text, name, time_limit): every output of the PLA minimised
+/// together by best mode, so that rows feed several outputs: {rows,
+/// literals, lower_bound (rows), out_of_time, outputs: [{cubes, cost}...]},
+/// each output's share of the rows as cubes.
+val minimise_pla(const std::string& text, const std::string& name, double time_limit) {
+  return guarded([&] {
+    std::istringstream in(text);
+    const brevot::Pla pla = brevot::read_pla(in, name);
+    brevot::Params params;
+    if (time_limit > 0) params.time_limit_seconds = time_limit;
+    const brevot::PlaResult r = brevot::minimise(pla, brevot::Algorithm::best, params);
+    val out = val::object();
+    out.set("rows", static_cast<double>(r.cover.size()));
+    out.set("literals", static_cast<double>(r.cover.literals()));
+    out.set("lower_bound", r.lower_bound ? val(static_cast<double>(*r.lower_bound)) : val::null());
+    out.set("out_of_time", r.out_of_time);
+    val outputs = val::array();
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      const brevot::Cover share = r.cover.output(k);
+      val o = val::object();
+      o.set("cubes", cube_texts(share.cubes));
+      o.set("cost", cost_object(share.cost()));
+      outputs.set(k, o);
+    }
+    out.set("outputs", outputs);
+    return out;
+  });
+}
+
 std::string version() { return brevot::kVersion; }
 
 }  // namespace
@@ -237,5 +266,6 @@ EMSCRIPTEN_BINDINGS(brevot) {
   emscripten::function("kmap_svg", &kmap_svg);
   emscripten::function("read_pla", &read_pla);
   emscripten::function("write_pla", &write_pla);
+  emscripten::function("minimise_pla", &minimise_pla);
   emscripten::function("version", &version);
 }
