@@ -1,11 +1,12 @@
 // \brief The library's minimisation pipeline: a problem expanded into the
 // ON+DC and ON minterm arrays by the problem file reader, one heuristic (or
-// all eight) run on them, the cover handed back as cube values.
-#include "brevot/minimise.hpp"
-
+// all eight, or the improving and exact modes) run on them, the cover handed
+// back as cube values.
+#include <cassert>
 #include <chrono>
 
 #include "algorithms/registry.hpp"
+#include "algorithms/run.hpp"
 #include "brevot/error.hpp"
 #include "improve/improve.hpp"
 #include "io/readf.hpp"
@@ -59,8 +60,10 @@ std::vector<Cover> run_all_eight(const Minterms& e, std::vector<HeuristicRun>& r
 
 }  // namespace
 
-Result minimise(const Problem& problem, Algorithm algorithm, const Params& params) {
-  Result result;
+Run run(Algorithm algorithm, const std::function<Minterms()>& read, const Params& params,
+        const Problem* problem) {
+  Run run;
+  Result& result = run.result;
   result.algorithm = algorithm;
   const std::uint32_t mem1 = coreleft();
   const std::uint32_t saved_mem2 = mem2();
@@ -69,10 +72,10 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
   const Clock::time_point clk1 = Clock::now();
   const runtime::Deadline deadline =
       params.deadline ? *params.deadline : runtime::Deadline::in_seconds(params.time_limit_seconds);
-  check_problem(problem);
-  Minterms e = expand_minterms(problem);
+  Minterms e = read();
   const Clock::time_point clk2 = Clock::now();
   result.stats.generation_seconds = seconds(clk2 - clk1);
+  run.all_x = e.all_x;
   if (std::optional<Cover> settled = settled_cover(e)) {
     result.cover = std::move(*settled);
     if (algorithm == Algorithm::all) result.algorithm = Algorithm::a;
@@ -98,11 +101,12 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
       case Algorithm::best:
       case Algorithm::exact: {
         // The eight covers, each improved; exact mode starts from the best of them.
+        assert(problem != nullptr);
         const std::vector<Cover> starts = run_all_eight(e, result.runs, deadline);
         Result improved =
-            improve::minimise_best(problem, starts, std::move(result.runs), deadline, params.threads);
+            improve::minimise_best(*problem, starts, std::move(result.runs), deadline, params.threads);
         if (algorithm == Algorithm::exact) {
-          improved = improve::minimise_exact(problem, std::move(improved), deadline);
+          improved = improve::minimise_exact(*problem, std::move(improved), deadline);
         }
         result.cover = std::move(improved.cover);
         result.algorithm = improved.algorithm;
@@ -116,11 +120,19 @@ Result minimise(const Problem& problem, Algorithm algorithm, const Params& param
         result.cover = cover_of(heuristic_entry(algorithm).run(std::move(e.ondc), std::move(e.on)));
         break;
     }
+    result.stats.minimisation_seconds = seconds(Clock::now() - clk2);
   }
-  result.stats.minimisation_seconds = seconds(Clock::now() - clk2);
   result.stats.memory_bytes = static_cast<std::uint32_t>(mem1 - mem2());
   set_mem2(std::min(saved_mem2, mem2()));
-  return result;
+  return run;
+}
+
+Result minimise(const Problem& problem, Algorithm algorithm, const Params& params) {
+  auto read = [&] {
+    check_problem(problem);
+    return expand_minterms(problem);
+  };
+  return run(algorithm, read, params, &problem).result;
 }
 
 std::size_t lower_bound(const Problem& problem) {

@@ -1,20 +1,20 @@
 #include "cli/dialogue.hpp"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "algorithms/registry.hpp"
+#include "algorithms/run.hpp"
 #include "cli/exit.hpp"
 #include "cli/readk.hpp"
 #include "cli/terminal.hpp"
 #include "io/problem_text.hpp"
 #include "io/readf.hpp"
 #include "io/result_file.hpp"
-#include "model/block.hpp"
 #include "runtime/memory.hpp"
 #include "runtime/messages.hpp"
 
@@ -112,12 +112,17 @@ bool stdout_failed() { return std::fflush(stdout) != 0 || std::ferror(stdout) !=
   terminate_program(1);
 }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// What one run asks of the user.
+struct Request {
+  std::size_t choice = 0;  ///< the menu number of the heuristic
+  std::string infile;
+  std::string outfile;
+  /// The problem's text: as entered at the keyboard, or read from `infile`.
+  std::string text;
+};
 
-Step run(Keyboard& kb) {
-  const std::uint32_t mem1 = coreleft();
-  set_mem2(mem1);
-
+// The title screen and the algorithm menu: the menu number chosen.
+bool ask_algorithm(Keyboard& kb, Request& r) {
   term::clear_screen();
   say("                      L O G I C    M I N I M I S A T I O N\n\n");
   say("                                   U S I N G              \n\n");
@@ -125,94 +130,118 @@ Step run(Keyboard& kb) {
   say(algorithm_menu());
   long long choice = 0;
   const auto count = static_cast<long long>(heuristic_table().size());
-  if (!ask_number(kb, algorithm_prompt(), 1, count, choice)) return Step::stop;
+  if (!ask_number(kb, algorithm_prompt(), 1, count, choice)) return false;
+  r.choice = static_cast<std::size_t>(choice);
+  return true;
+}
 
+// Data file entry: the names of the problem file and the result file.
+bool ask_files(Keyboard& kb, Request& r) {
+  kb.discard_line();
+  return ask_name(kb, "\n               Enter input filename (in.dat) -> ", "in.dat", r.infile) &&
+         ask_name(kb, "\n               Enter output filename (out.dat) -> ", "out.dat", r.outfile);
+}
+
+// Keyboard entry: the two lists typed in, written to in.dat as the problem
+// file, then the name of the result file.
+bool enter_problem(Keyboard& kb, Request& r) {
+  long long n = 0;
+  if (!ask_number(kb, kVariablesPrompt, 1, 255, n)) return false;
+  say("\nEnter ON array\n--------------\n");
+  if (!readk(kb, 0, static_cast<unsigned>(n), r.text)) return false;
+  say("\nEnter DC array\n--------------\n");
+  if (!readk(kb, 1, static_cast<unsigned>(n), r.text)) return false;
+  // in.dat is replaced only now, whole; the run works from what was
+  // entered, whatever in.dat holds later.
+  replace_in_dat(r.text);
+  r.infile = "in.dat";
+  say("\nEnter output filename (out.dat) -> ");
+  kb.discard_line();
+  if (kb.line(r.outfile) == Input::end) return false;
+  if (r.outfile.empty()) r.outfile = "out.dat";
+  return true;
+}
+
+// The data entry menu and what the choice leads to; false at EXIT and at
+// the end of input. A problem file is read once, whole: the echo and the
+// reader both work from its text (so a pipe serves as well as a file).
+bool ask_problem(Keyboard& kb, Request& r) {
   term::clear_screen();
   say("\n\n\n\n\n\n");
   say(data_entry_menu());
   long long option = 0;
-  if (!ask_number(kb, kOptionPrompt, 1, 3, option)) return Step::stop;
-  if (option == 3) return Step::stop;
-
-  std::string infile;
-  std::string outfile;
-  // The problem's text: read from the named file, or as entered.
-  std::string text;
-  if (option == 2) {
-    kb.discard_line();
-    if (!ask_name(kb, "\n               Enter input filename (in.dat) -> ", "in.dat", infile))
-      return Step::stop;
-    if (!ask_name(kb, "\n               Enter output filename (out.dat) -> ", "out.dat", outfile)) {
-      return Step::stop;
-    }
-  } else {
-    long long n = 0;
-    if (!ask_number(kb, kVariablesPrompt, 1, 255, n)) return Step::stop;
-    say("\nEnter ON array\n--------------\n");
-    if (!readk(kb, 0, static_cast<unsigned>(n), text)) return Step::stop;
-    say("\nEnter DC array\n--------------\n");
-    if (!readk(kb, 1, static_cast<unsigned>(n), text)) return Step::stop;
-    // in.dat is replaced only now, whole; the run works from what was
-    // entered, whatever in.dat holds later.
-    replace_in_dat(text);
-    infile = "in.dat";
-    say("\nEnter output filename (out.dat) -> ");
-    kb.discard_line();
-    if (kb.line(outfile) == Input::end) return Step::stop;
-    if (outfile.empty()) outfile = "out.dat";
+  if (!ask_number(kb, kOptionPrompt, 1, 3, option) || option == 3) return false;
+  if (option == 1) return enter_problem(kb, r);
+  if (!ask_files(kb, r)) return false;
+  if (!read_problem_text(r.infile, r.text)) {
+    end_program(message_lines({MessageId::dialogue_input_unopened, {r.infile}}));
   }
+  return true;
+}
 
-  // The problem file is read once, whole: the echo and the reader both work
-  // from this text (so a pipe serves as well as a file).
-  if (option == 2 && !read_problem_text(infile, text)) {
-    end_program(message_lines({MessageId::dialogue_input_unopened, {infile}}));
-  }
-  TextFile out;
-  // Appending: what the file held before is kept. The lock is held until
-  // the run's block is complete, so that the blocks of runs appending to
-  // the same file at the same time do not mix.
-  if (!out.open(outfile, "a")) {
-    end_program(message_lines({MessageId::dialogue_output_unopened, {outfile}}));
+// Opens the result file for appending (what it held before is kept) and
+// writes the echo of the problem. The lock is held until the run's block is
+// complete, so that the blocks of runs appending to the same file at the
+// same time do not mix.
+void open_result_file(TextFile& out, const Request& r) {
+  if (!out.open(r.outfile, "a")) {
+    end_program(message_lines({MessageId::dialogue_output_unopened, {r.outfile}}));
   }
   out.lock();
-
-  out.put(echo_block(text));
+  out.put(echo_block(r.text));
   // The echo stays in the file even if reading the problem ends the program.
   out.flush();
+}
 
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point clk1 = Clock::now();
-  Clock::time_point clk2;
-  Clock::time_point clk3;
-  Block s;
-  {
-    ProblemReader reader(std::string_view(text), infile);
+// The library's pipeline on the problem's text, read as the problem file
+// `infile`; the text's memory goes back before the heuristic runs.
+Run minimise_text(Request& r) {
+  auto read = [&] {
+    ProblemReader reader(std::string_view(r.text), r.infile);
     Minterms m = read_minterms(reader);
-    std::string().swap(text);               // read: its memory goes back before the algorithm runs
-    if (m.all_x != Minterms::AllX::none) {  // a cube of all X: its one-cube cover is the result
-      s = std::move(m.cover);
-      clk2 = clk3 = Clock::now();
-    } else {
-      clk2 = Clock::now();
-      s = heuristic_table()[static_cast<std::size_t>(choice - 1)].run(std::move(m.ondc), std::move(m.on));
-      clk3 = Clock::now();
-    }
-  }
+    std::string().swap(r.text);
+    return m;
+  };
+  return run(heuristics()[r.choice - 1], read);
+}
 
+// The cubes shown: the cover's, except that a function which is a don't care
+// everywhere (a DC cube of all X, no ON minterm) shows that cube, all "-".
+std::vector<std::string> shown_cubes(const Run& run) {
+  const Cover& cover = run.result.cover;
+  if (run.all_x == Minterms::AllX::in_dc && cover.cubes.empty()) return {std::string(cover.n, '-')};
+  std::vector<std::string> cubes;
+  for (const Cube& cube : cover.cubes) cubes.push_back(cube.text());
+  return cubes;
+}
+
+// The cover and the run's report, on the screen and in the result file; the
+// separator closes the run's block in the file.
+void show_result(const Run& run, const Request& r, TextFile& out) {
   term::clear_screen();
   say(kCoverHeading);
   out.put(kCoverHeading);
-  fprtout(s, out);
+  const std::vector<std::string> cubes = shown_cubes(run);
+  fprtout(cubes, out);
   out.put("\n");
   say("\n");
 
+  const Stats& stats = run.result.stats;
   const std::string report =
-      run_report(seconds(clk2 - clk1), seconds(clk3 - clk2), ncubes(s),
-                 static_cast<long>(static_cast<std::uint32_t>(mem1 - mem2())), std::to_string(choice));
+      run_report(stats.generation_seconds, stats.minimisation_seconds, static_cast<unsigned>(cubes.size()),
+                 static_cast<long>(stats.memory_bytes), std::to_string(r.choice));
   say(report);
   out.put(report);
   out.put(kRunSeparator);
   out.flush();
+}
+
+Step run(Keyboard& kb) {
+  Request r;
+  if (!ask_algorithm(kb, r) || !ask_problem(kb, r)) return Step::stop;
+  TextFile out;
+  open_result_file(out, r);
+  show_result(minimise_text(r), r, out);
   out.unlock();
   // Standard output that failed (a closed pipe, a full device) ends the
   // program once the block is complete in the result file.
@@ -224,7 +253,6 @@ Step run(Keyboard& kb) {
   say("\a\aDo you want to minimize another array (Y/N)\n");
   char again = 0;
   const Input got = kb.next_nonblank(again);
-  s = Block();
   out.close();
   return got == Input::ok && (again == 'y' || again == 'Y') ? Step::again : Step::stop;
 }

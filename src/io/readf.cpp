@@ -462,14 +462,12 @@ Minterms both_lists(ReadPass&& read) {
   m.n = a.n();
   if (on_all_x) {
     m.all_x = Minterms::AllX::in_on;
-    m.cover = std::move(a);
     return m;
   }
   alloc_point(MessageId::alloc_copy_on);
   m.on = in_alloc_region(MessageId::alloc_copy_on, [&] { return copy_counted_terms(a); });
   if (read(a, 1)) {
     m.all_x = Minterms::AllX::in_dc;
-    m.cover = std::move(a);
     return m;
   }
   m.ondc = std::move(a);

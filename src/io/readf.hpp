@@ -64,9 +64,6 @@ struct Minterms {
   unsigned n = 0;
   Block ondc;  ///< the ON+DC array
   Block on;    ///< the ON array
-  /// With `all_x`: the one-cube cover the dialogue shows, all "X" (all "-"
-  /// when the DC list holds it and the ON list gave no minterm).
-  Block cover;
 };
 
 /// Reads both lists of `fp` as the dialogue does: the ON pass, a copy of its

@@ -106,14 +106,11 @@ std::string echo_block(std::string_view text) {
   return out;
 }
 
-void fprtout(const Block& s, TextFile& out) {
-  const unsigned n = s.n();
-  const unsigned count = ncubes(s);
-  for (unsigned i = 0; i < count; ++i) {
-    const std::string_view cube = s.cube(i);
-    for (unsigned k = n; k-- > 0;) {
-      std::fputc(static_cast<unsigned char>(cube[k]), stdout);
-      out.put(cube[k]);
+void fprtout(std::span<const std::string> s, TextFile& out) {
+  for (const std::string& cube : s) {
+    for (const char c : cube) {
+      std::fputc(static_cast<unsigned char>(c), stdout);
+      out.put(c);
     }
     std::fputc('\n', stdout);
     out.put('\n');

@@ -5,10 +5,9 @@
 
 #include <cstdio>
 #include <istream>
+#include <span>
 #include <string>
 #include <string_view>
-
-#include "model/block.hpp"
 
 namespace brevot {
 
@@ -71,9 +70,9 @@ std::string echo_block(std::string_view text);
 /// The heading of the cover in a run's block (and on the dialogue's screen).
 inline constexpr std::string_view kCoverHeading = "\nMINIMUM COVER\n-------------\n";
 
-/// Writes every cube of the cube array `s`, variable n - 1 first, one per
-/// line, to standard output and to `out`.
-void fprtout(const Block& s, TextFile& out);
+/// Writes every cube of the cover `s` (as written, variable n - 1 first), one
+/// per line, to standard output and to `out`, character by character.
+void fprtout(std::span<const std::string> s, TextFile& out);
 
 /// The five lines of a run's report, as the screen and the result file show
 /// them; `algorithm` is what follows "running algorithm" (the menu number).

@@ -1,73 +1,8 @@
 #include "model/block.hpp"
 
 #include <algorithm>
-#include <variant>
-
-#include "model/term_index.hpp"
 
 namespace brevot {
-
-// First positions of the terms of a block, valid for one generation of it.
-struct ExistCache {
-  std::uint64_t generation = ~std::uint64_t{0};
-  std::size_t size = 0;
-  std::variant<TermIndex<1>, TermIndex<4>> index;
-};
-
-Block::Block() = default;
-Block::Block(std::size_t size) : bytes_(size, 0) {}
-Block::Block(const Block& other) : bytes_(other.bytes_) {}
-Block& Block::operator=(const Block& other) {
-  if (this != &other) {
-    bytes_ = other.bytes_;
-    touch();
-  }
-  return *this;
-}
-Block::Block(Block&& other) noexcept = default;
-Block& Block::operator=(Block&& other) noexcept = default;
-Block::~Block() = default;
-
-ExistCache& Block::exist_cache() const {
-  if (!cache_) cache_ = std::make_unique<ExistCache>();
-  ExistCache& c = *cache_;
-  if (c.generation != generation_ || c.size != bytes_.size()) {
-    const unsigned s = nspm();
-    const std::size_t terms = stored_terms();
-    const unsigned vars = std::min<unsigned>(s * 8u, 255u);
-    auto fill = [&](auto& index, auto word) {
-      using WordT = decltype(word);
-      index.reset(vars, terms, true);
-      for (std::size_t i = 0; i < terms; ++i) {
-        index.insert(WordT::load(term(i), s), static_cast<std::int32_t>(i));
-      }
-    };
-    if (s <= 8) {
-      c.index.emplace<TermIndex<1>>();
-      fill(std::get<TermIndex<1>>(c.index), Word1{});
-    } else {
-      c.index.emplace<TermIndex<4>>();
-      fill(std::get<TermIndex<4>>(c.index), Word4{});
-    }
-    c.generation = generation_;
-    c.size = bytes_.size();
-  }
-  return c;
-}
-
-std::uint8_t exist(const std::uint8_t* b, const Block& a, std::uint32_t m) {
-  sample_memory();
-  if (m == 0 || a.nspm() == 0) return 0xFF;
-  const unsigned s = a.nspm();
-  const ExistCache& c = a.exist_cache();
-  std::int32_t first = -1;
-  if (s <= 8) {
-    first = std::get<TermIndex<1>>(c.index).find(Word1::load(b, s));
-  } else {
-    first = std::get<TermIndex<4>>(c.index).find(Word4::load(b, s));
-  }
-  return (first >= 0 && static_cast<std::uint32_t>(first) < m) ? 0 : 0xFF;
-}
 
 Block copy_counted_terms(const Block& a) {
   const std::size_t used = 4 + std::size_t{a.count()} * a.nspm();

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,34 +32,18 @@ using Bytes = std::vector<std::uint8_t, TrackedAllocator<std::uint8_t>>;
 /// Bytes of one packed term of `n` variables.
 constexpr std::uint8_t nspm_for(unsigned n) { return static_cast<std::uint8_t>((n + 7) / 8); }
 
-struct ExistCache;
-
 /// A heap block with the 4-byte header.
 class Block {
  public:
-  Block();
-  explicit Block(std::size_t size);
-  Block(const Block& other);
-  Block& operator=(const Block& other);
-  Block(Block&& other) noexcept;
-  Block& operator=(Block&& other) noexcept;
-  ~Block();
+  Block() = default;
+  explicit Block(std::size_t size) : bytes_(size, 0) {}
 
   std::size_t size() const { return bytes_.size(); }
   const std::uint8_t* data() const { return bytes_.data(); }
-  std::uint8_t* data() {
-    touch();
-    return bytes_.data();
-  }
+  std::uint8_t* data() { return bytes_.data(); }
   std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
-  std::uint8_t& operator[](std::size_t i) {
-    touch();
-    return bytes_[i];
-  }
-  void resize(std::size_t size) {
-    touch();
-    bytes_.resize(size);
-  }
+  std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+  void resize(std::size_t size) { bytes_.resize(size); }
 
   std::uint8_t n() const { return bytes_[0]; }
   std::uint16_t count() const { return static_cast<std::uint16_t>(bytes_[1] | bytes_[2] << 8); }
@@ -83,14 +66,8 @@ class Block {
   /// Number of whole packed terms stored behind the header.
   std::size_t stored_terms() const { return nspm() == 0 ? 0 : (size() - 4) / nspm(); }
 
-  ExistCache& exist_cache() const;
-
  private:
-  void touch() { ++generation_; }
-
   Bytes bytes_;
-  std::uint64_t generation_ = 0;
-  mutable std::unique_ptr<ExistCache> cache_;
 };
 
 /// A minterm array of `n` variables with the given terms, in order.
@@ -111,10 +88,6 @@ std::string reversed(std::string_view cube);
 /// A new minterm array holding the header and the counted terms of `a`, with
 /// no spare room (the ON array is this copy of the array after the ON pass).
 Block copy_counted_terms(const Block& a);
-
-/// Membership test: 0 when one of terms 0 to m - 1 of `a` equals `b`, 0xFF
-/// when none does. Lowers `mem2` on every call.
-std::uint8_t exist(const std::uint8_t* b, const Block& a, std::uint32_t m);
 
 /// Number of cubes of a cube array (bytes 1-2).
 inline std::uint16_t ncubes(const Block& a) { return a.count(); }

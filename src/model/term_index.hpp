@@ -1,10 +1,10 @@
 // \brief Position of the first stored copy of a packed term.
 //
-// The membership test of the program answers "is this term among the first m
-// terms of that array"; remembering where each term is stored first answers
-// it in constant time: present exactly when that position is below m. Terms
-// of up to 20 variables are looked up in a table over all 2^n terms, longer
-// ones in an open-addressing hash table keyed by the packed term.
+// The engine numbers the minterms of a problem and finds a minterm's
+// neighbours by looking up its flipped copies; the reader asks whether a
+// minterm is new. Terms of up to 20 variables are looked up in a table over
+// all 2^n terms, longer ones in an open-addressing hash table keyed by the
+// packed term.
 //
 // An index built by `index_all` over short terms numbers them in value order,
 // so it needs no table of positions: a bitmap over all 2^n terms and, per
@@ -31,14 +31,11 @@ class TermIndex {
   /// `n` variables; `expected` terms, a hint for the table size.
   TermIndex(unsigned n, std::size_t expected) { reset(n, expected); }
 
-  /// `small_only`: use the table over all 2^n terms only when it is small
-  /// next to the number of terms expected (for short-lived indexes).
-  void reset(unsigned n, std::size_t expected, bool small_only = false) {
+  void reset(unsigned n, std::size_t expected) {
     dense_ = (W == 1 && n <= dense_limit);
     ranked_ = false;
     bits_.clear();
     rank_.clear();
-    if (small_only && dense_ && (std::size_t{1} << n) > 32 * expected + 1024) dense_ = false;
     size_ = 0;
     if (dense_) {
       table_.assign(std::size_t{1} << n, -1);

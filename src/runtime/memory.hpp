@@ -5,7 +5,7 @@
 // The free-memory figure `coreleft()` is a fixed ceiling minus that number;
 // the run report shows how far it fell below its level at the start of a run
 // (`mem1` - `mem2`): the largest growth of the bytes held during the run.
-// `mem2` is sampled by `exist`, by the reader at every candidate minterm, and
+// `mem2` is sampled by the reader at every candidate minterm, and
 // by the heuristics once their working state is built and at every cube they
 // accept, which are the moments the bytes held are largest.
 //
@@ -71,7 +71,7 @@ inline std::uint32_t mem2() { return detail::g_mem2; }
 /// Sets the low-water mark (at the start of a run).
 inline void set_mem2(std::uint32_t value) { detail::g_mem2 = value; }
 
-/// Lowers `mem2` to the current free memory; called by every membership test.
+/// Lowers `mem2` to the current free memory; called where the bytes held are largest.
 inline void sample_memory() {
   const std::uint32_t now = coreleft();
   if (now < detail::g_mem2) {

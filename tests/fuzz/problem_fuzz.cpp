@@ -64,13 +64,6 @@ void check_minterm_array(const Block& a, unsigned n) {
   }
 }
 
-// The one-cube array of an all-X list.
-void check_all_x(const Block& s, unsigned n, char mark) {
-  check(s.n() == n && n >= 1 && s.count() == 1 && s[3] == 0 && s.size() == 4 + std::size_t{n},
-        "all-X: header");
-  for (unsigned i = 0; i < n; ++i) check(s[4 + i] == static_cast<std::uint8_t>(mark), "all-X: characters");
-}
-
 void run_heuristic(std::size_t k, const Block& ondc, const Block& on) {
   Block s = brevot::heuristic_table()[k].run(ondc, on);
   const std::string fault = brevot::reference::cover_fault(s, ondc, on);
@@ -92,14 +85,14 @@ void run_one(const std::uint8_t* data, std::size_t size) {
     brevot::Minterms m = brevot::read_minterms(fp);
     const unsigned n = m.n;
     if (m.all_x == brevot::Minterms::AllX::in_on) {
-      check_all_x(m.cover, n, 'X');
+      check(n >= 1 && m.on.size() == 0 && m.ondc.size() == 0, "all-X in ON: arrays left");
       return;
     }
     const Block& b = m.on;
     check_minterm_array(b, n);
     const std::size_t used = 4 + std::size_t{b.count()} * b.nspm();
     if (m.all_x == brevot::Minterms::AllX::in_dc) {
-      check_all_x(m.cover, n, b.count() == 0 ? '-' : 'X');
+      check(m.ondc.size() == 0, "all-X in DC: ON+DC array left");
       return;
     }
     const Block& a = m.ondc;

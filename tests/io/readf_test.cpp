@@ -256,8 +256,8 @@ TEST(Readf, EndsTheProgramOnLimitsAndMalformedFiles) {
 }
 
 // A problem value expands exactly as its problem file reads: the same
-// arrays in the same order, the same all-X outcome and cover, the same
-// limit messages.
+// arrays in the same order, the same all-X outcome, the same limit
+// messages.
 TEST(ReadMinterms, ProblemValuesExpandAsTheirFilesRead) {
   auto bytes = [](const Block& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); };
   const std::vector<std::string> texts = {
@@ -279,7 +279,6 @@ TEST(ReadMinterms, ProblemValuesExpandAsTheirFilesRead) {
     EXPECT_EQ(read.n, expanded.n);
     EXPECT_EQ(bytes(read.on), bytes(expanded.on));
     EXPECT_EQ(bytes(read.ondc), bytes(expanded.ondc));
-    EXPECT_EQ(bytes(read.cover), bytes(expanded.cover));
   }
   Problem many;
   many.n = 20;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace brevot {
 namespace {
@@ -61,14 +62,13 @@ TEST_F(ResultFile, EchoCopiesWordsAndStopsQuietly) {
   }
 }
 
-TEST_F(ResultFile, CoverGoesToScreenAndFileVariableNMinusOneFirst) {
-  // Stored variable 0 first: "1X0" is the cube written "0X1".
-  Block s = make_cube_array(3, {"0X1", "11X"});
+TEST_F(ResultFile, CoverGoesToScreenAndFileOneCubePerLine) {
+  const std::vector<std::string> cubes = {"0X1", "11X"};
   TextFile out;
   ASSERT_TRUE(out.open(path_, "a"));
   ::testing::internal::CaptureStdout();
-  fprtout(s, out);
-  fprtout(make_cube_array(3, {}), out);
+  fprtout(cubes, out);
+  fprtout({}, out);
   std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "0X1\n11X\n");
   out.close();

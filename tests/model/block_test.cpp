@@ -1,16 +1,14 @@
-// Term arrays: header fields, packed terms, the membership test and the small
-// helpers every other part uses.
+// Term arrays: header fields, packed terms and the small helpers every other
+// part uses.
 #include "model/block.hpp"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/readf.hpp"
-#include "runtime/memory.hpp"
 
 namespace brevot {
 namespace {
@@ -45,94 +43,6 @@ TEST(Block, PackedTermPutsVariableIInByteIDiv8BitIMod8) {
   EXPECT_EQ(pack_term("100000001"), (std::vector<std::uint8_t>{0x01, 0x01}));
   EXPECT_EQ(pack_term("0110"), (std::vector<std::uint8_t>{0x06}));
   EXPECT_EQ(term_text(a.term(0), 9), "100000001");
-}
-
-TEST(Exist, EmptySearchReturnsAbsentAndStillLowersMem2) {
-  const Block a = make_minterm_array(3, {"000", "101"});
-  const auto t = pack_term("000");
-  set_mem2(0xFFFFFFFFu);
-  const std::uint32_t now = coreleft();
-  ASSERT_LT(now, 0xFFFFFFFFu);  // the array itself is held
-  EXPECT_EQ(exist(t.data(), a, 0), 0xFF);
-  EXPECT_EQ(mem2(), now);
-  // A membership test never raises the mark.
-  set_mem2(5);
-  EXPECT_EQ(exist(t.data(), a, 2), 0);
-  EXPECT_EQ(mem2(), 5u);
-}
-
-TEST(Exist, LooksOnlyAtTheFirstMTerms) {
-  Block a = make_minterm_array(4, {"0001", "0010", "0100", "1000"});
-  const auto last = pack_term("1000");
-  EXPECT_EQ(exist(last.data(), a, 4), 0);
-  EXPECT_EQ(exist(last.data(), a, 3), 0xFF);
-  // A block kept one term larger than its count: the extra term is not found
-  // when searching over the count.
-  a.set_count(3);
-  EXPECT_EQ(exist(last.data(), a, a.count()), 0xFF);
-  const auto first = pack_term("0001");
-  EXPECT_EQ(exist(first.data(), a, 1), 0);
-}
-
-TEST(Exist, TermPresentTwiceIsFoundAtItsFirstCopy) {
-  const Block a = make_minterm_array(3, {"111", "010", "001", "010"});
-  const auto dup = pack_term("010");
-  EXPECT_EQ(exist(dup.data(), a, 1), 0xFF);
-  EXPECT_EQ(exist(dup.data(), a, 2), 0);
-  EXPECT_EQ(exist(dup.data(), a, 4), 0);
-}
-
-TEST(Exist, SeesChangesMadeToTheBlock) {
-  Block a = make_minterm_array(5, {"00001", "00010"});
-  const auto t = pack_term("11111");
-  EXPECT_EQ(exist(t.data(), a, 2), 0xFF);
-  const auto packed = pack_term("11111");
-  std::copy(packed.begin(), packed.end(), a.term(1));
-  EXPECT_EQ(exist(t.data(), a, 2), 0);
-  a.resize(4 + 3 * a.nspm());
-  a.term(2)[0] = 0x03;
-  a.set_count(3);
-  const auto third = pack_term("00011");
-  EXPECT_EQ(exist(third.data(), a, 3), 0);
-}
-
-TEST(Exist, TakesTheTermWidthFromByte3OfAnyBlock) {
-  // A neighbour list of n = 12 (2 bytes per term): last-index count 1.
-  Block c = make_minterm_array(12, {"000000000000", "100000000000"});
-  c.set_count(1);
-  c[2] = 0;
-  const auto nb = pack_term("100000000000");
-  EXPECT_EQ(exist(nb.data(), c, 2), 0);
-  const auto other = pack_term("000000000001");
-  EXPECT_EQ(exist(other.data(), c, 2), 0xFF);
-}
-
-// Random arrays of several widths (one-word and four-word terms, table and
-// hash lookups) against a plain scan.
-TEST(Exist, AgreesWithALinearScan) {
-  std::mt19937 rng(7);
-  for (unsigned n : {3u, 9u, 20u, 21u, 40u, 64u, 65u, 130u, 255u}) {
-    SCOPED_TRACE(n);
-    auto random_term = [&] {
-      std::string s(n, '0');
-      for (auto& ch : s) ch = (rng() % 2) ? '1' : '0';
-      return s;
-    };
-    std::vector<std::string> terms;
-    for (int i = 0; i < 300; ++i) {
-      // Some terms stored twice.
-      terms.push_back(i > 0 && rng() % 5 == 0 ? terms[rng() % terms.size()] : random_term());
-    }
-    const Block a = make_minterm_array(n, terms);
-    for (int probe = 0; probe < 400; ++probe) {
-      const std::string t = probe % 2 ? terms[rng() % terms.size()] : random_term();
-      const std::uint32_t m = rng() % (terms.size() + 1);
-      bool present = false;
-      for (std::uint32_t i = 0; i < m && !present; ++i) present = terms[i] == t;
-      const auto packed = pack_term(t);
-      ASSERT_EQ(exist(packed.data(), a, m), present ? 0 : 0xFF) << t << " m=" << m;
-    }
-  }
 }
 
 TEST(Ncubes, ReadsBytes1And2LowFirst) {

@@ -26,6 +26,16 @@ void flip(Bytes& term, unsigned i) { term[i / 8] ^= static_cast<std::uint8_t>(1u
 
 }  // namespace
 
+std::uint8_t exist(const std::uint8_t* b, const Block& a, std::uint32_t m) {
+  sample_memory();
+  const unsigned nspm = a.nspm();
+  if (nspm == 0) return 0xFF;
+  for (std::uint32_t i = 0; i < m; ++i) {
+    if (std::equal(b, b + nspm, a.term(i))) return 0;
+  }
+  return 0xFF;
+}
+
 std::uint8_t adjacency(const std::uint8_t* temp, const Block& a) {
   const unsigned n = a.n();
   const std::uint32_t count = a.count();

@@ -12,6 +12,10 @@
 
 namespace brevot {
 
+/// \brief Membership test: 0 when one of terms 0 to m - 1 of `a` equals `b`,
+/// 0xFF when none does (a plain scan). Lowers `mem2` on every call.
+std::uint8_t exist(const std::uint8_t* b, const Block& a, std::uint32_t m);
+
 /// \brief Number of variables i for which `temp` with variable i flipped is
 /// among the header count of terms of the minterm array `a`.
 ///

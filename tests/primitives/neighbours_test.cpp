@@ -1,4 +1,5 @@
-// Neighbour queries: adjacency, adjacent with its early stop, adj_of_mi.
+// The membership test and the neighbour queries: adjacency, adjacent with
+// its early stop, adj_of_mi.
 #include "primitives/neighbours.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "primitives/cube.hpp"
+#include "runtime/memory.hpp"
 #include "support/term_sets.hpp"
 
 namespace brevot {
@@ -15,6 +17,52 @@ namespace {
 using testing::term_texts;
 using testing::term_with;
 using Texts = std::vector<std::string>;
+
+TEST(Exist, EmptySearchReturnsAbsentAndStillLowersMem2) {
+  const Block a = make_minterm_array(3, {"000", "101"});
+  const auto t = pack_term("000");
+  set_mem2(0xFFFFFFFFu);
+  const std::uint32_t now = coreleft();
+  ASSERT_LT(now, 0xFFFFFFFFu);  // the array itself is held
+  EXPECT_EQ(exist(t.data(), a, 0), 0xFF);
+  EXPECT_EQ(mem2(), now);
+  // A membership test never raises the mark.
+  set_mem2(5);
+  EXPECT_EQ(exist(t.data(), a, 2), 0);
+  EXPECT_EQ(mem2(), 5u);
+}
+
+TEST(Exist, LooksOnlyAtTheFirstMTerms) {
+  Block a = make_minterm_array(4, {"0001", "0010", "0100", "1000"});
+  const auto last = pack_term("1000");
+  EXPECT_EQ(exist(last.data(), a, 4), 0);
+  EXPECT_EQ(exist(last.data(), a, 3), 0xFF);
+  // A block kept one term larger than its count: the extra term is not found
+  // when searching over the count.
+  a.set_count(3);
+  EXPECT_EQ(exist(last.data(), a, a.count()), 0xFF);
+  const auto first = pack_term("0001");
+  EXPECT_EQ(exist(first.data(), a, 1), 0);
+}
+
+TEST(Exist, TermPresentTwiceIsFoundAtItsFirstCopy) {
+  const Block a = make_minterm_array(3, {"111", "010", "001", "010"});
+  const auto dup = pack_term("010");
+  EXPECT_EQ(exist(dup.data(), a, 1), 0xFF);
+  EXPECT_EQ(exist(dup.data(), a, 2), 0);
+  EXPECT_EQ(exist(dup.data(), a, 4), 0);
+}
+
+TEST(Exist, TakesTheTermWidthFromByte3OfAnyBlock) {
+  // A neighbour list of n = 12 (2 bytes per term): last-index count 1.
+  Block c = make_minterm_array(12, {"000000000000", "100000000000"});
+  c.set_count(1);
+  c[2] = 0;
+  const auto nb = pack_term("100000000000");
+  EXPECT_EQ(exist(nb.data(), c, 2), 0);
+  const auto other = pack_term("000000000001");
+  EXPECT_EQ(exist(other.data(), c, 2), 0xFF);
+}
 
 // n = 3, written variable 2 first.
 Block small_array() { return make_minterm_array(3, {"000", "001", "010", "100", "111"}); }
