@@ -23,6 +23,7 @@
 
 #include "cli/batch.hpp"
 #include "cli/kmap.hpp"
+#include "cli/output_file.hpp"
 #include "cli/text.hpp"
 #include "io/problem_text.hpp"
 #include "runtime/deadline.hpp"
@@ -76,29 +77,11 @@ bool slurp(const std::string& name, std::string& text) {
   }
 }
 
-// Writes `text` to `path` through a temporary file in the same folder renamed into place.
+// Writes `text` to `path` whole (see write_output_file); false with a message otherwise.
 bool write_whole(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    message(path + ": cannot write: " + std::strerror(errno));
-    return false;
-  }
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t k = ::write(fd, text.data() + written, text.size() - written);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) break;
-    written += static_cast<std::size_t>(k);
-  }
-  const int saved = errno;
-  const bool ok = written == text.size() && ::fchmod(fd, 0644) == 0;
-  if (::close(fd) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    message(path + ": cannot write: " + std::strerror(ok ? errno : saved));
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  const std::string error = cli::write_output_file(path, text);
+  if (!error.empty()) message(error);
+  return error.empty();
 }
 
 // The outputs that have a cover, as maps: named as messages name them, the
