@@ -497,8 +497,14 @@ PYBIND11_MODULE(_brevot, m) {
           "cubes", [](const brevot::HeuristicRun& r) { return r.cost.cubes; }, "Cubes of its cover.")
       .def_property_readonly(
           "literals", [](const brevot::HeuristicRun& r) { return r.cost.literals; }, "Literals of its cover.")
-      .def_readonly("seconds", &brevot::HeuristicRun::seconds,
-                    "Time it took (with its improvement in best mode).")
+      .def_readonly("seconds", &brevot::HeuristicRun::seconds, "Time it took.")
+      .def_property_readonly(
+          "improved",
+          [](const brevot::HeuristicRun& r) -> py::object {
+            if (!r.improved) return py::none();
+            return py::make_tuple(r.improved->cubes, r.improved->literals);
+          },
+          "Best and exact mode: (cubes, literals) of its cover once improved; None in all mode.")
       .def("__repr__", [](const brevot::HeuristicRun& r) {
         std::ostringstream s;
         s << "Run(algorithm='" << brevot::name(r.algorithm) << "', cubes=" << r.cost.cubes

@@ -59,8 +59,13 @@ struct Params {
 /// One heuristic's run inside `all`, `best` or `exact`.
 struct HeuristicRun {
   Algorithm algorithm = Algorithm::a;
+  /// The heuristic's own cover, as it gave it, and the time it took.
   Cost cost;
   double seconds = 0.0;
+  /// `best` and `exact`: that cover once improved (as far as the time limit
+  /// let it be), and the time the improvement took; empty in `all` mode.
+  std::optional<Cost> improved;
+  double improvement_seconds = 0.0;
 };
 
 struct Stats {
@@ -76,7 +81,9 @@ struct Result {
   /// The heuristic whose cover was kept (for `all` and `best`), or the one asked for.
   Algorithm algorithm = Algorithm::a;
   Stats stats;
-  /// `all`, `best`, `exact`: every heuristic that ran, in menu order.
+  /// `all`, `best`, `exact`: every heuristic that ran, in menu order. In
+  /// `best` and `exact` the cover is the cheapest of their improved covers
+  /// (the first in menu order among equals), or exact mode's.
   std::vector<HeuristicRun> runs;
   /// A proven lower bound on the number of cubes of any cover, when computed.
   std::optional<std::size_t> lower_bound;

@@ -60,8 +60,10 @@ class EntryPointsAgainstCommandLine(unittest.TestCase):
         self.assertEqual(result.algorithm, want["heuristic"])
         self.assertEqual(result.lower_bound, want["lower_bound"])
         self.assertEqual(result.proven_minimal, want["proven_minimal"])
-        self.assertEqual([(r.algorithm, r.cubes, r.literals) for r in result.runs],
-                         [(r["heuristic"], r["cubes"], r["literals"]) for r in want["runs"]])
+        self.assertEqual([(r.algorithm, r.cubes, r.literals, r.improved) for r in result.runs],
+                         [(r["heuristic"], r["cubes"], r["literals"],
+                           (r["improved"]["cubes"], r["improved"]["literals"]) if "improved" in r else None)
+                          for r in want["runs"]])
         self.assertEqual(result.n, n)
         # ON <= cover <= ON + DC, minterm by minterm, without the library.
         ones, cover = support.covered(on), support.covered(result.cubes)

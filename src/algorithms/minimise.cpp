@@ -53,7 +53,7 @@ std::vector<Cover> run_all_eight(const Minterms& e, std::vector<HeuristicRun>& r
     if (!covers.empty() && deadline.passed()) break;
     const Clock::time_point start = Clock::now();
     covers.push_back(cover_of(entry.run(e.ondc, e.on)));
-    runs.push_back({entry.algorithm, covers.back().cost(), seconds(Clock::now() - start)});
+    runs.push_back({entry.algorithm, covers.back().cost(), seconds(Clock::now() - start), {}, 0.0});
   }
   return covers;
 }

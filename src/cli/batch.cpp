@@ -366,7 +366,13 @@ std::string json_outcome(const Outcome& o) {
          "{\"heuristic\": " + cli::json_string(std::string(name(run.algorithm))) +
          ", \"cubes\": " + std::to_string(run.cost.cubes) +
          ", \"literals\": " + std::to_string(run.cost.literals) +
-         ", \"milliseconds\": " + number(run.seconds * 1000.0) + "}";
+         ", \"milliseconds\": " + number(run.seconds * 1000.0);
+    if (run.improved) {
+      j += ", \"improved\": {\"cubes\": " + std::to_string(run.improved->cubes) +
+           ", \"literals\": " + std::to_string(run.improved->literals) +
+           ", \"milliseconds\": " + number(run.improvement_seconds * 1000.0) + "}";
+    }
+    j += "}";
   }
   return j + "]}";
 }
@@ -461,18 +467,28 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
              ")\n";
     }
     out += "  heuristic     cubes  literals  milliseconds\n";
-    auto row = [&](const std::string& label, const Cost& cost, double ms, bool kept) {
+    auto row = [&](const std::string& label, const Cost& cost, double ms, const std::string& note) {
       std::snprintf(line, sizeof line, "  %-9s %9zu %9zu %13.3f%s\n", label.c_str(), cost.cubes,
-                    cost.literals, ms, kept ? "  kept" : "");
+                    cost.literals, ms, note.c_str());
       out += line;
     };
-    for (const HeuristicRun& run : r.runs)
-      row(std::string(name(run.algorithm)), run.cost, run.seconds * 1000.0, run.algorithm == r.algorithm);
+    // Each heuristic's own cover; in best and exact mode the cheapest of
+    // their improved covers (the first among equals) on a line of its own.
+    const HeuristicRun* improved = nullptr;
+    for (const HeuristicRun& run : r.runs) {
+      const bool kept = !run.improved && run.algorithm == r.algorithm;
+      row(std::string(name(run.algorithm)), run.cost, run.seconds * 1000.0, kept ? "  kept" : "");
+      if (run.improved && (!improved || *run.improved < *improved->improved)) improved = &run;
+    }
+    if (improved) {
+      row("improved", *improved->improved, improved->improvement_seconds * 1000.0,
+          "  from " + std::string(name(improved->algorithm)));
+    }
     // The cover handed out, with the wall time of the whole run.
     row(!o.cube_level.empty() ? "cubes"
         : r.runs.empty()      ? std::string(name(r.algorithm))
                               : "cover",
-        r.cover.cost(), o.milliseconds, false);
+        r.cover.cost(), o.milliseconds, "");
     if (o.rows) {
       out += "  the PLA's shared cover: " + std::to_string(*o.rows) + " rows";
       if (o.row_bound) out += ", lower bound " + std::to_string(*o.row_bound) + " rows";

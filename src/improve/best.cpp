@@ -69,8 +69,8 @@ Result minimise_best(const Problem& problem, const std::vector<Cover>& starts, s
   std::size_t pick = 0;
   for (std::size_t k = 0; k < better.size(); ++k) {
     Cost c = better[k].cost();
-    runs[k].cost = c;
-    runs[k].seconds += seconds[k];
+    runs[k].improved = c;
+    runs[k].improvement_seconds = seconds[k];
     if (c < better[pick].cost()) pick = k;
   }
   if (!better.empty()) {

@@ -13,7 +13,7 @@ namespace brevot::improve {
 
 /// `Algorithm::best`: each of the heuristics' covers (`starts`, menu order,
 /// with their `runs`) improved, the cheapest kept (menu order breaks ties);
-/// the runs' costs and times become those of the improved covers. Once
+/// each run is given its improved cover's cost and the improvement's time. Once
 /// `deadline` passes each cover stays as far as it was improved
 /// (`out_of_time` is then set). The covers are improved on up to `threads`
 /// threads.

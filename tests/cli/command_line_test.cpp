@@ -43,6 +43,9 @@ const std::string kBig = ".i 17\n.o 2\n0---------------- 10\n11111111111111111 0
 // (C0 controls are refused by the reader; a C1 control, CSI, and 0xff are not.)
 const std::string kEscapes = ".i 2\n.o 1\n.ilb a\xc2\x9b b\xff\n.ob f\xff\n10 1\n.e\n";
 
+// Heuristic A covers it with 4 cubes, improved to 3; the others give 3.
+constexpr const char* kCyclic = ".i 3\n.o 1\n000 1\n001 1\n010 1\n101 1\n110 1\n111 1\n.e\n";
+
 struct Case {
   const char* what;
   std::vector<std::string> args;
@@ -74,6 +77,10 @@ TEST(CommandLine, Cases) {
        {"verified 2 covers"}, {}},
       {"stats table on standard error", {"--stats", "--output", "0", "two.pla"}, "", 0, "", {".p 1\n"},
        {"two.pla output 0 (f): n = 3, 1 ON and 2 DC minterms", "heuristic     cubes  literals  milliseconds", "cover", "lower bound 1 cubes, cover proven minimal"}, {}},
+      {"--stats in best mode: each heuristic's own cover, the improved one apart", {"--stats", "-a", "best", "--separate", "cyc.pla"}, "", 0, "", {".p 3\n"},
+       {"\n  A                 4         8 ", "\n  B                 3         6 ", "\n  improved          3         6 ", "  from A\n  cover             3         6 "}, {}},
+      {"--stats in exact mode: the same, then exact mode's cover", {"--stats", "-a", "exact", "cyc.pla"}, "", 0, "", {".p 3\n"},
+       {"\n  A                 4         8 ", "\n  improved          3         6 ", "  from A\n  cover             3         6 ", "cover proven minimal"}, {}},
       {"result block", {"--format", "result", "-a", "B", "f.dat"}, "", 0, "",
        {"ON ARRAY\n--------\n100\n\nDC ARRAY\n--------\n110\n111\n\n\nMINIMUM COVER\n-------------\n1X0\n\n",
         "Cube Count = 1\n", "Results obtained running algorithm 2\n\n\n=================================================="},
@@ -163,6 +170,7 @@ TEST(CommandLine, Cases) {
     dir.write("swapped.pla", ".i 3\n.o 2\n.ob g f\n0-1 10\n1-0 01\n");
     dir.write("keep.txt", "old\n");
     dir.write("esc.pla", kEscapes);
+    dir.write("cyc.pla", kCyclic);
     RunOptions options;
     options.args = c.args;
     const testing::RunResult r = testing::run_program(dir.path.string(), c.in, options);
@@ -182,7 +190,7 @@ TEST(CommandLine, Cases) {
     // Nothing but the named files: no temporary file is left behind.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++entries;
-    EXPECT_EQ(entries, 10u + (c.files_after.count("out.pla") ? 1 : 0)) << c.what;
+    EXPECT_EQ(entries, 11u + (c.files_after.count("out.pla") ? 1 : 0)) << c.what;
     // Nothing from an input reaches the terminal raw.
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.what;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.what;
@@ -209,7 +217,9 @@ TEST(CommandLine, JsonAndSvgAreWellFormedWhateverTheNames) {
       "python3 -c 'import json, sys, xml.dom.minidom as m; "
       "d = json.loads(open(sys.argv[1], \"rb\").read().decode(\"utf-8\")); "
       "assert d[\"outputs\"][0][\"name\"] == \"f\\ufffd\"; m.parse(sys.argv[2])' ";
-  EXPECT_EQ(std::system((check + (dir.path / "out.json").string() + " " + (dir.path / "map.svg").string()).c_str()), 0);
+  EXPECT_EQ(
+      std::system((check + (dir.path / "out.json").string() + " " + (dir.path / "map.svg").string()).c_str()),
+      0);
 }
 
 // A thread the system refuses (here by a small address space for their

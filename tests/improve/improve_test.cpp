@@ -218,9 +218,18 @@ TEST(BestMode, NeverWorseThanTheBestOfTheEight) {
     EXPECT_LE(best.cover.cost(), all.cover.cost()) << what;
     ASSERT_EQ(best.runs.size(), 8u) << what;
     for (std::size_t k = 0; k < 8; ++k) {
-      EXPECT_LE(best.cover.cost(), best.runs[k].cost) << what;
-      EXPECT_LE(best.runs[k].cost, all.runs[k].cost) << what;
+      // Each run keeps its heuristic's own cover, as `all` gives it, and the improved one apart.
+      EXPECT_EQ(best.runs[k].cost, all.runs[k].cost) << what;
+      ASSERT_TRUE(best.runs[k].improved) << what;
+      EXPECT_LE(best.cover.cost(), *best.runs[k].improved) << what;
+      EXPECT_LE(*best.runs[k].improved, best.runs[k].cost) << what;
     }
+    // The cover is the cheapest improved one.
+    EXPECT_EQ(best.cover.cost(),
+              *std::min_element(best.runs.begin(), best.runs.end(),
+                                [](const auto& x, const auto& y) { return *x.improved < *y.improved; })
+                   ->improved)
+        << what;
     EXPECT_LE(lower_bound(p), best.cover.cubes.size()) << what;
   }
 }

@@ -126,7 +126,8 @@ val minimise(const val& function, const std::string& algorithm_name, double time
     out.set("dc_minterms", r.stats.dc_minterms);
     val runs = val::array();
     for (std::size_t k = 0; k < r.runs.size(); ++k) {
-      val run = cost_object(r.runs[k].cost);
+      // In best and exact mode the page's table shows each heuristic's cover as improved.
+      val run = cost_object(r.runs[k].improved ? *r.runs[k].improved : r.runs[k].cost);
       run.set("algorithm", std::string(brevot::name(r.runs[k].algorithm)));
       run.set("ms", r.runs[k].seconds * 1e3);
       runs.set(k, run);
