@@ -84,12 +84,14 @@ bool write_whole(const std::string& path, const std::string& text) {
   return error.empty();
 }
 
-// The outputs that have a cover, as maps: named as messages name them, the
-// inputs by their .ilb names or x{n-1} .. x0.
+bool drawable(const batch::Source& s) { return s.pla.inputs >= 1 && s.pla.inputs <= cli::kMapMaxInputs; }
+
+// The outputs that have a cover and can be drawn, as maps: named as messages
+// name them, the inputs by their .ilb names or x{n-1} .. x0.
 std::vector<cli::MapFunction> map_functions(const std::vector<batch::Outcome>& outcomes) {
   std::vector<cli::MapFunction> maps;
   for (const batch::Outcome& o : outcomes) {
-    if (!o.result) continue;
+    if (!o.result || !drawable(*o.source)) continue;
     const Problem& problem = o.problem;
     std::vector<std::string> names;
     for (unsigned j = 0; j < problem.n; ++j)
@@ -272,12 +274,14 @@ int run_command_line(int argc, char** argv, Minimiser minimiser) {
     }
   }
 
+  // A file that cannot be drawn is named here; it is still minimised, the
+  // others are drawn, and the run ends with status 2.
   if (opt.kmap || !opt.svg_file.empty()) {
     for (const batch::Source& s : sources) {
-      if (s.pla.inputs < 1 || s.pla.inputs > cli::kMapMaxInputs) {
+      if (!drawable(s)) {
         message(s.name + ": --kmap and --svg draw functions of 1 to " + std::to_string(cli::kMapMaxInputs) +
-                " inputs; it has " + std::to_string(s.pla.inputs));
-        return 2;
+                " inputs; it has " + std::to_string(s.pla.inputs) + ": no map of it");
+        usage_error = true;
       }
     }
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
@@ -14,8 +15,9 @@ namespace brevot::cli {
 namespace {
 
 // Background colours of the cubes in the terminal (xterm 256-colour codes,
-// light enough for black text) and in SVG; cube k takes entry k modulo size.
+// light enough for black text); cube k takes entry k modulo size.
 constexpr std::array<int, 10> kTerminalColours = {210, 117, 120, 228, 177, 215, 123, 218, 186, 146};
+// The first colours of the cubes in SVG; see svg_colour for the rest.
 constexpr std::array<const char*, 10> kSvgColours = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
                                                      "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
 constexpr std::string_view kLabelLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -141,6 +143,36 @@ constexpr const char* kReset = "\x1b[0m";
 
 std::string xml_escape(const std::string& s) { return xml_text(s); }
 
+// Cube k's colour in SVG: the fixed ten, then hues a golden angle apart
+// (each as far as can be from those before it) at three lightnesses in
+// turn; all distinct for the 729 cubes a map of six inputs can hold.
+std::string svg_colour(std::size_t k) {
+  if (k < kSvgColours.size()) return kSvgColours[k];
+  const double hue = std::fmod(static_cast<double>(k) * 137.50776405003785, 360.0) / 60.0;
+  const double lightness = 0.40 + 0.10 * static_cast<double>(k % 3), saturation = 0.65;
+  const double chroma = (1.0 - std::fabs(2.0 * lightness - 1.0)) * saturation;
+  const double x = chroma * (1.0 - std::fabs(std::fmod(hue, 2.0) - 1.0));
+  const double m = lightness - chroma / 2.0;
+  double rgb[3] = {0, 0, 0};
+  const int sector = static_cast<int>(hue);
+  const double first[6][3] = {{chroma, x, 0}, {x, chroma, 0}, {0, chroma, x},
+                              {0, x, chroma}, {x, 0, chroma}, {chroma, 0, x}};
+  for (int i = 0; i < 3; ++i) rgb[i] = first[sector % 6][i] + m;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<unsigned>(std::lround(rgb[0] * 255.0)),
+                static_cast<unsigned>(std::lround(rgb[1] * 255.0)),
+                static_cast<unsigned>(std::lround(rgb[2] * 255.0)));
+  return buf;
+}
+
+// The labels of the cubes covering minterm m, in cover order, as the text map shows them.
+std::string cell_labels(const std::vector<Cube>& cubes, unsigned m) {
+  std::string labels;
+  for (std::size_t k = 0; k < cubes.size(); ++k)
+    if (contains(cubes[k], m)) labels += label(k, cubes.size());
+  return labels;
+}
+
 // The product term of `cube` as the sop format writes it.
 std::string product_term(const Cube& cube, const std::vector<std::string>& names) {
   std::string s;
@@ -262,7 +294,14 @@ std::string kmap_svg(const std::vector<MapFunction>& functions) {
     const std::string corner = join(names, layout.map_vars, layout.row_vars) + " \\ " +
                                join(names, layout.map_vars + layout.row_vars, layout.col_vars);
     const int label_w = std::max(text_width(corner.size()), text_width(layout.row_vars)) + 8;
-    const int map_w = label_w + static_cast<int>(layout.cols()) * kCell;
+    // Cells widen for long runs of cube labels (11px monospace).
+    std::vector<std::string> labels(std::size_t{1} << layout.n);
+    int cell_w = kCell;
+    for (unsigned m = 0; m < labels.size(); ++m) {
+      labels[m] = cell_labels(cubes, m);
+      cell_w = std::max(cell_w, static_cast<int>(6.7 * static_cast<double>(labels[m].size())) + 8);
+    }
+    const int map_w = label_w + static_cast<int>(layout.cols()) * cell_w;
     if (layout.map_vars > 0) y += kLine;
     const int grid_y = y + kLine;
 
@@ -270,25 +309,33 @@ std::string kmap_svg(const std::vector<MapFunction>& functions) {
       const int x0 = kMargin + static_cast<int>(map) * (map_w + kMapGap);
       const int gx = x0 + label_w;
       if (layout.map_vars > 0) {
-        text(gx + layout.cols() * kCell / 2.0, y - 5, "middle",
+        text(gx + layout.cols() * cell_w / 2.0, y - 5, "middle",
              join(names, 0, layout.map_vars) + " = " + code(map, layout.map_vars), "map");
       }
       text(gx - 6, grid_y - 6, "end", corner, "corner");
       for (unsigned col = 0; col < layout.cols(); ++col) {
-        text(gx + (col + 0.5) * kCell, grid_y - 6, "middle", code(col, layout.col_vars), "col");
+        text(gx + (col + 0.5) * cell_w, grid_y - 6, "middle", code(col, layout.col_vars), "col");
       }
       for (unsigned row = 0; row < layout.rows(); ++row) {
         text(gx - 6, grid_y + (row + 0.5) * kCell + 5, "end", code(row, layout.row_vars), "row");
         for (unsigned col = 0; col < layout.cols(); ++col) {
           const unsigned m = layout.minterm(map, row, col);
-          const int cx = gx + static_cast<int>(col) * kCell, cy = grid_y + static_cast<int>(row) * kCell;
+          const int cx = gx + static_cast<int>(col) * cell_w, cy = grid_y + static_cast<int>(row) * kCell;
           std::snprintf(
               buf, sizeof buf,
               "<rect class=\"cell\" data-minterm=\"%u\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n", m,
-              cx, cy, kCell, kCell);
+              cx, cy, cell_w, kCell);
           body += buf;
-          text(cx + kCell / 2.0, cy + kCell / 2.0 + 5, "middle", std::string(1, value(function.problem, m)),
+          text(cx + cell_w / 2.0, cy + kCell / 2.0 + 5, "middle", std::string(1, value(function.problem, m)),
                "value");
+          // The letters of the cubes over the cell, as the text map shows them, under its value.
+          if (!labels[m].empty()) {
+            std::snprintf(buf, sizeof buf,
+                          "<text class=\"labels\" data-minterm=\"%u\" x=\"%.1f\" y=\"%d\" "
+                          "text-anchor=\"middle\">",
+                          m, cx + cell_w / 2.0, cy + kCell - 5);
+            body += buf + labels[m] + "</text>\n";
+          }
         }
       }
       // The cubes over this map: one rounded rectangle per run of rows and
@@ -309,10 +356,10 @@ std::string kmap_svg(const std::vector<MapFunction>& functions) {
                 buf, sizeof buf,
                 "<rect class=\"cube\" data-cube=\"%zu\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
                 "rx=\"8\" fill=\"%s\" stroke=\"%s\"/>\n",
-                k, gx + static_cast<int>(c0) * kCell + inset, grid_y + static_cast<int>(r0) * kCell + inset,
-                static_cast<int>(c1 - c0 + 1) * kCell - 2 * inset,
-                static_cast<int>(r1 - r0 + 1) * kCell - 2 * inset, kSvgColours[k % kSvgColours.size()],
-                kSvgColours[k % kSvgColours.size()]);
+                k, gx + static_cast<int>(c0) * cell_w + inset, grid_y + static_cast<int>(r0) * kCell + inset,
+                static_cast<int>(c1 - c0 + 1) * cell_w - 2 * inset,
+                static_cast<int>(r1 - r0 + 1) * kCell - 2 * inset, svg_colour(k).c_str(),
+                svg_colour(k).c_str());
             body += buf;
           }
         }
@@ -331,7 +378,7 @@ std::string kmap_svg(const std::vector<MapFunction>& functions) {
           buf, sizeof buf,
           "<rect class=\"swatch\" x=\"%d\" y=\"%d\" width=\"14\" height=\"14\" rx=\"3\" fill=\"%s\" "
           "stroke=\"%s\"/>\n",
-          kMargin, y + 3, kSvgColours[k % kSvgColours.size()], kSvgColours[k % kSvgColours.size()]);
+          kMargin, y + 3, svg_colour(k).c_str(), svg_colour(k).c_str());
       body += buf;
       const std::string name = label(k, cubes.size());
       const std::string term = product_term(cubes[k], names);
@@ -357,6 +404,7 @@ std::string kmap_svg(const std::vector<MapFunction>& functions) {
       "  text { font-family: monospace; font-size: 13px; fill: #222; }\n"
       "  text.name { font-size: 15px; font-weight: bold; }\n"
       "  text.value { font-size: 16px; }\n"
+      "  text.labels { font-size: 11px; fill: #444; }\n"
       "  rect.cell { fill: none; stroke: #888; stroke-width: 1; }\n"
       "  rect.cube { fill-opacity: 0.35; stroke-width: 2; }\n"
       "</style>\n"

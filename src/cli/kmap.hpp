@@ -19,10 +19,12 @@
 // again from the first); a cell covered by several cubes takes the colour of
 // the first of them, and its labels tell the others.
 //
-// SVG. Cells with their values, each cube a translucent rounded rectangle in
-// its own colour around its cells (in parts where it wraps around an edge or
-// spans maps), axis labels and a legend; one file holds the maps of several
-// functions, one under the other.
+// SVG. Cells with their values and, under them, the labels of the cubes
+// covering them as the text shows them (cells widen for long runs of labels);
+// each cube a translucent rounded rectangle in its own colour around its
+// cells (in parts where it wraps around an edge or spans maps), no colour
+// used twice in a map; axis labels and a legend; one file holds the maps of
+// several functions, one under the other.
 #pragma once
 
 #include <string>

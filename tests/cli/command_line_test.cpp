@@ -130,9 +130,19 @@ TEST(CommandLine, Cases) {
            "\n"
            "   a  a*c'\n",
        {}, {}, {}},
-      {"--kmap of more than 6 inputs", {"--kmap", "big.pla"}, "", 2, "", {},
-       {"brevot: big.pla: --kmap and --svg draw functions of 1 to 6 inputs; it has 17"}, {}},
-      {"--svg of more than 6 inputs writes nothing", {"--svg", "map.svg", "big.pla"}, "", 2, "", {}, {"it has 17"}, {}},
+      {"--kmap over several files: the cover of each, the maps of those that can be drawn, status 2",
+       {"--kmap", "--output", "1", "--format", "cubes", "big.pla", "two.pla"}, "", 2,
+       "# big.pla output 1\n11111111111111111\n# two.pla output 1 (g)\n0X1\n\n"
+       "two.pla output 1 (g)\n"
+       "a \\ b c | 00  | 01  | 11  | 10  |\n"
+       "--------+-----+-----+-----+-----+\n"
+       "      0 | 0   | 1 a | 1 a | 0   |\n"
+       "      1 | 0   | 0   | -   | -   |\n"
+       "\n"
+       "   a  a'*c\n",
+       {}, {"brevot: big.pla: --kmap and --svg draw functions of 1 to 6 inputs; it has 17: no map of it\n"}, {}},
+      {"--svg of more than 6 inputs alone writes no file", {"--svg", "map.svg", "--output", "1", "--format", "cubes", "big.pla"}, "", 2,
+       "11111111111111111\n", {}, {"it has 17: no map of it"}, {}},
       {"unknown heuristic", {"-a", "Z", "two.pla"}, "", 2, "", {}, {"not A..H, 1..8, all, best or exact: Z", "--help"}, {}},
       {"unknown format", {"--format", "xml", "two.pla"}, "", 2, "", {}, {"xml"}, {}},
       {"unknown option", {"--frobnicate", "two.pla"}, "", 2, "", {}, {"frobnicate"}, {}},

@@ -262,6 +262,40 @@ TEST(KmapText, ColourAddsOneBackgroundPerCubeAndNothingElse) {
   }
 }
 
+// The SVG map shows on each cell the labels the text map shows there, and
+// gives every cube a colour of its own (its outline and its legend swatch
+// alike), however many cubes there are.
+TEST(KmapSvg, CellsCarryTheTextMapsLabelsAndNoColourRepeats) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    const std::string svg = brevot::cli::kmap_svg({c.function});
+    const ReadMap read = read_map(brevot::cli::kmap_text(c.function, false), c.function.problem.n, c.names);
+    std::map<unsigned, std::string> shown;
+    const std::regex labels(R"re(<text class="labels" data-minterm="([0-9]+)"[^>]*>([^<]*)</text>)re");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), labels), end; it != end; ++it) {
+      const unsigned m = static_cast<unsigned>(std::stoul((*it)[1]));
+      EXPECT_FALSE(shown.count(m)) << "minterm " << m << " labelled twice";
+      shown[m] = (*it)[2];
+    }
+    for (const auto& [m, list] : read.labels) {
+      std::string expected;
+      for (const std::string& l : list) expected += l;
+      EXPECT_EQ(shown.count(m) ? shown[m] : "", expected) << "minterm " << m;
+    }
+    EXPECT_LE(shown.size(), read.labels.size());
+
+    const std::regex swatch(R"re(<rect class="swatch"[^>]* fill="(#[0-9a-f]{6})")re");
+    std::vector<std::string> colours;
+    for (std::sregex_iterator it(svg.begin(), svg.end(), swatch), end; it != end; ++it)
+      colours.push_back((*it)[1]);
+    ASSERT_EQ(colours.size(), c.function.cover.cubes.size());
+    EXPECT_EQ(std::set<std::string>(colours.begin(), colours.end()).size(), colours.size());
+    const std::regex outline(R"re(<rect class="cube" data-cube="([0-9]+)"[^>]* fill="(#[0-9a-f]{6})")re");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), outline), end; it != end; ++it)
+      EXPECT_EQ(std::string((*it)[2]), colours.at(std::stoul((*it)[1]))) << "cube " << (*it)[1];
+  }
+}
+
 TEST(KmapText, RefusesMoreThanSixInputs) {
   const MapFunction f = function(7, {"1XXXXXX"}, {}, {"1XXXXXX"});
   try {
