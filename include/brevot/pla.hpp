@@ -138,19 +138,27 @@ struct PlaOutputResult {
 struct PlaResult {
   /// The shared cover: a row feeds every output it has a 1 for.
   PlaCover cover;
-  /// Per output, its own minimisation (for `best`, the eight heuristics'
-  /// best cover, one of the starts of the joint run).
+  /// Per output, its own minimisation (for `best` and `exact`, the eight
+  /// heuristics' best cover, one of the starts of the joint run).
   std::vector<PlaOutputResult> outputs;
   /// A proven lower bound on the rows of any cover.
   std::optional<std::size_t> lower_bound;
+  /// `cover` has the fewest rows possible (its rows meet `lower_bound`).
+  bool proven_minimal = false;
+  /// The time limit ended the work before its end: `cover` is the best found by then.
   bool out_of_time = false;
 };
 
-/// Minimises every output of `pla`, none refused for its size. `best`: all
-/// outputs together by the cube-level engine, so that rows are shared (fewest
-/// rows, then literals), started from the merged per-output covers and the
-/// PLA's own rows; other algorithms: each output on its own, cubes with the
-/// same input part merged into one row.
+/// Minimises every output of `pla`, none refused for its size, within one
+/// time limit for the whole call (`params.deadline`, else
+/// `params.time_limit_seconds`). `best`: all outputs together by the
+/// cube-level engine, so that rows are shared (fewest rows, then literals),
+/// started from the merged per-output covers and the PLA's own rows.
+/// `exact`: from best mode's cover, the fewest rows possible (then the
+/// fewest literals among those), proven; at the time limit the best cover
+/// found with a proven `lower_bound`, not `proven_minimal`. Other
+/// algorithms: each output on its own, cubes with the same input part merged
+/// into one row.
 PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& params = {});
 
 /// Where a cover and a function part: the first output where they differ

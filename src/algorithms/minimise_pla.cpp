@@ -9,6 +9,7 @@
 #include "brevot/minimise.hpp"
 #include "brevot/pla.hpp"
 #include "improve/cube_loop.hpp"
+#include "improve/exact_rows.hpp"
 #include "io/pla_access.hpp"
 #include "model/algebra.hpp"
 #include "model/convert.hpp"
@@ -48,6 +49,14 @@ bool cheaper(const model::CubeSet& a, const model::CubeSet& b) {
   return a.size() != b.size() ? a.size() < b.size() : a.literals() < b.literals();
 }
 
+improve::FunctionSets function_sets(const Pla& pla) {
+  improve::FunctionSets f;
+  f.on = cubes(pla.on);
+  f.dc = cubes(pla.dc);
+  if (!pla.off.empty()) f.off = cubes(pla.off);
+  return f;
+}
+
 }  // namespace
 
 std::string past_heuristic_limits(const Problem& p) {
@@ -84,6 +93,16 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
   return r;
 }
 
+PlaOutputResult output_rows(const Pla& pla, unsigned k) {
+  PlaOutputResult r;
+  model::CubeSet on = model::output_function(cubes(pla.on), k);
+  model::remove_contained(on);
+  r.result.cover = model::to_cover(on, 0);
+  r.result.algorithm = Algorithm::all;
+  r.result.out_of_time = true;
+  return r;
+}
+
 PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, const Params& params,
                           bool& out_of_time) {
   const model::Shape shape(pla.inputs, pla.outputs);
@@ -105,32 +124,73 @@ PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, 
   return pla_cover(std::move(best));
 }
 
-PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& params) {
+JointCover exact_joint_cover(const Pla& pla, const PlaCover& start, const runtime::Deadline& deadline) {
+  JointCover out;
+  out.cover = start;
+  improve::FunctionSets f = function_sets(pla);
+  try {
+    // A minterm both ON and DC is a don't care: only the rest must be covered.
+    if (!f.dc.empty()) f.on = model::sharp(f.on, f.dc, deadline);
+  } catch (const runtime::Interrupted&) {
+    out.out_of_time = true;
+    return out;
+  }
+  const improve::ExactRows r = improve::minimum_rows(f, cubes(start), deadline);
+  out.cover = pla_cover(r.cover);
+  out.lower_bound = r.lower_bound;
+  out.proven_minimal = r.proven_minimal;
+  out.out_of_time = !r.proven_minimal && deadline.passed();
+  return out;
+}
+
+std::size_t row_lower_bound(const Pla& pla, const PlaCover& cover, const runtime::Deadline& deadline) {
+  return improve::row_lower_bound(function_sets(pla), cubes(cover), deadline);
+}
+
+PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& given) {
   PlaResult result;
-  // Every output on its own; best mode starts from the eight heuristics' best covers.
-  const Algorithm per_output = algorithm == Algorithm::best ? Algorithm::all : algorithm;
+  // One deadline for the whole call, every output and the joint work included.
+  const runtime::Deadline own = runtime::Deadline::in_seconds(given.time_limit_seconds);
+  Params params = given;
+  if (params.deadline == nullptr) params.deadline = &own;
+  const runtime::Deadline& deadline = *params.deadline;
+  // Every output on its own; best and exact mode start from the eight heuristics' best covers.
+  const bool joint = algorithm == Algorithm::best || algorithm == Algorithm::exact;
+  const Algorithm per_output = joint ? Algorithm::all : algorithm;
   std::vector<Cover> covers;
   std::size_t bound = 0;
   for (unsigned k = 0; k < pla.outputs; ++k) {
-    result.outputs.push_back(minimise_output(pla, k, per_output, params));
+    // Past the deadline the joint run starts from the outputs' own rows.
+    const bool skip = joint && deadline.passed();
+    result.outputs.push_back(skip ? output_rows(pla, k) : minimise_output(pla, k, per_output, params));
     PlaOutputResult& o = result.outputs.back();
-    if (o.cube_level.empty() && !o.result.lower_bound) o.result.lower_bound = lower_bound(pla.problem(k));
+    if (o.cube_level.empty() && !o.result.lower_bound && !skip)
+      o.result.lower_bound = lower_bound(pla.problem(k));
     if (o.result.lower_bound) bound = std::max(bound, *o.result.lower_bound);
     covers.push_back(o.result.cover);
     result.out_of_time = result.out_of_time || o.result.out_of_time;
   }
-  if (algorithm == Algorithm::best) {
+  // Each row is one cube of every output it feeds: no cover has fewer rows
+  // than any output's bound on cubes.
+  if (joint) {
     bool late = false;
     result.cover = best_joint_cover(pla, covers, params, late);
     result.out_of_time = result.out_of_time || late;
+    if (algorithm == Algorithm::exact) {
+      const JointCover exact = exact_joint_cover(pla, result.cover, deadline);
+      result.cover = exact.cover;
+      bound = std::max(bound, exact.lower_bound);
+      result.out_of_time = exact.out_of_time;
+    } else {
+      bound = std::max(bound, row_lower_bound(pla, result.cover, deadline));
+    }
   } else {
     model::CubeSet merged(model::Shape(pla.inputs, pla.outputs));
     for (unsigned k = 0; k < covers.size(); ++k) add_output_rows(merged, covers[k], k);
     result.cover = pla_cover(merge_rows(merged));
   }
-  // Each row is one cube of every output it feeds: no cover has fewer rows
-  // than any output's bound on cubes.
   result.lower_bound = bound;
+  result.proven_minimal = bound >= result.cover.size();
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "brevot/minimise.hpp"
 #include "brevot/pla.hpp"
+#include "runtime/deadline.hpp"
 
 namespace brevot {
 
@@ -21,6 +22,10 @@ std::string past_heuristic_limits(const Problem& p);
 PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params,
                                 Minimiser minimiser = minimise);
 
+/// Output `k`'s own ON rows as its cover: a start of the joint run when no
+/// time is left for the heuristics.
+PlaOutputResult output_rows(const Pla& pla, unsigned k);
+
 /// Best mode on all outputs together: the cube-level engine started from
 /// the merged per-output covers (`per_output[k]` covers output k) and from
 /// the PLA's own rows; the cheapest cover (rows, then literals) is kept,
@@ -28,5 +33,25 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
 /// cut the work short.
 PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, const Params& params,
                           bool& out_of_time);
+
+/// A shared cover of a whole PLA with what is proven about its rows.
+struct JointCover {
+  PlaCover cover;
+  std::size_t lower_bound = 0;  ///< no cover of the PLA has fewer rows
+  bool proven_minimal = false;  ///< `cover` has the fewest rows possible
+  bool out_of_time = false;     ///< the deadline ended the search before the proof
+};
+
+/// Exact mode on all outputs together: the fewest rows, then the fewest
+/// literals among covers of that many rows, searched from `start` (a cover
+/// of `pla`, e.g. best mode's), which is kept when nothing better is found.
+/// At the deadline, or when the primes outgrow what can be held, the best
+/// cover found with the bound proved so far.
+JointCover exact_joint_cover(const Pla& pla, const PlaCover& start, const runtime::Deadline& deadline);
+
+/// A proven lower bound on the rows of any cover of `pla`, at most the rows
+/// of `cover` (a cover of `pla`). Bounded work, cheap beside best mode;
+/// 0 when the deadline passes first or the OFF-set is too large to work out.
+std::size_t row_lower_bound(const Pla& pla, const PlaCover& cover, const runtime::Deadline& deadline);
 
 }  // namespace brevot

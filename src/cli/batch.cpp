@@ -23,6 +23,7 @@
 #include "model/algebra.hpp"
 #include "model/convert.hpp"
 #include "model/cube_set.hpp"
+#include "runtime/deadline.hpp"
 
 namespace brevot::batch {
 
@@ -102,12 +103,14 @@ Pla output_pla(const Pla& pla, unsigned k) {
 
 // Whether `s`'s outputs are minimised together.
 bool joint(const Source& s, const RunSettings& settings) {
-  return settings.joint && s.is_pla && settings.algorithm == Algorithm::best &&
+  return settings.joint && s.is_pla &&
+         (settings.algorithm == Algorithm::best || settings.algorithm == Algorithm::exact) &&
          s.selected.size() == s.pla.outputs;
 }
 
-// Best mode on each whole PLA: the outputs' covers improved together, each
-// output's cover then being its share of the shared rows.
+// Best and exact mode on each whole PLA: the outputs' covers improved
+// together (exact mode then searching from best mode's cover), each output's
+// cover then being its share of the shared rows.
 void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& sources,
                const RunSettings& settings) {
   for (const Source& s : sources) {
@@ -122,19 +125,34 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
     Params params = settings.params;
     params.threads = std::max(1u, settings.jobs);
     bool late = false;
+    const runtime::Deadline deadline = params.deadline ? *params.deadline : runtime::Deadline{};
     try {
-      const PlaCover shared = best_joint_cover(s.pla, covers, params, late);
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      PlaCover shared = best_joint_cover(s.pla, covers, params, late);
+      // Each row is one cube of every output it feeds: no cover has fewer
+      // rows than any output's bound on cubes.
       std::size_t bound = 0;
       for (const Outcome* o : mine)
         if (o->result->lower_bound) bound = std::max(bound, *o->result->lower_bound);
+      if (settings.algorithm == Algorithm::exact) {
+        JointCover exact = exact_joint_cover(s.pla, shared, deadline);
+        shared = std::move(exact.cover);
+        bound = std::max(bound, exact.lower_bound);
+        late = exact.out_of_time;
+      } else if (settings.lower_bound) {
+        bound = std::max(bound, row_lower_bound(s.pla, shared, deadline));
+      }
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       for (Outcome* o : mine) {
-        o->result->cover = shared.output(o->output);
-        o->result->algorithm = Algorithm::best;
-        o->result->out_of_time = o->result->out_of_time || late;
+        Result& r = *o->result;
+        r.cover = shared.output(o->output);
+        r.algorithm = settings.algorithm;
+        r.out_of_time = settings.algorithm == Algorithm::exact ? late : r.out_of_time || late;
+        // The output's bound on cubes now speaks of its share of the rows.
+        r.proven_minimal = r.lower_bound && *r.lower_bound >= r.cover.cubes.size();
         o->rows = shared.size();
         o->row_bound = bound;
+        o->rows_proven = bound >= shared.size();
         o->milliseconds += ms;
         if (o->verification) {
           // The check is redone on the cover handed out.
@@ -161,11 +179,15 @@ void run_one(Outcome& o, const RunSettings& settings) {
     const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
     std::optional<Result> result;
+    // Best and exact mode on a whole PLA start from the best of the eight per
+    // output, or past the deadline from the output's own rows.
+    const bool together = joint(source, settings);
+    const bool late = together && settings.params.deadline && settings.params.deadline->passed();
     if (source.is_pla) {
-      // Best mode on a whole PLA starts from the best of the eight per output.
-      const Algorithm algorithm = joint(source, settings) ? Algorithm::all : settings.algorithm;
+      const Algorithm algorithm = together ? Algorithm::all : settings.algorithm;
       PlaOutputResult r =
-          minimise_output(source.pla, o.output, algorithm, settings.params, settings.minimiser);
+          late ? output_rows(source.pla, o.output)
+               : minimise_output(source.pla, o.output, algorithm, settings.params, settings.minimiser);
       o.cube_level = std::move(r.cube_level);
       result = std::move(r.result);
     } else {
@@ -173,7 +195,7 @@ void run_one(Outcome& o, const RunSettings& settings) {
     }
     o.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (settings.lower_bound && !result->lower_bound && o.cube_level.empty()) {
+    if (settings.lower_bound && !result->lower_bound && o.cube_level.empty() && !late) {
       result->lower_bound = lower_bound(problem);
       result->proven_minimal = *result->lower_bound >= result->cover.cubes.size();
     }
@@ -358,6 +380,8 @@ std::string json_outcome(const Outcome& o) {
   if (o.rows) {
     j += ", \"pla_rows\": " + std::to_string(*o.rows);
     j += ", \"pla_row_lower_bound\": " + (o.row_bound ? std::to_string(*o.row_bound) : std::string("null"));
+    j += ", \"pla_rows_proven_minimal\": ";
+    j += o.rows_proven ? "true" : "false";
   }
   j += ", \"runs\": [";
   for (std::size_t i = 0; i < r.runs.size(); ++i) {
@@ -492,6 +516,7 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
     if (o.rows) {
       out += "  the PLA's shared cover: " + std::to_string(*o.rows) + " rows";
       if (o.row_bound) out += ", lower bound " + std::to_string(*o.row_bound) + " rows";
+      if (o.rows_proven) out += ", proven minimal";
       out += "\n";
     }
     if (r.lower_bound) {

@@ -67,9 +67,11 @@ struct Outcome {
   /// Empty when the heuristics (and the modes built on them) gave the cover;
   /// otherwise why the cube-level engine gave it instead.
   std::string cube_level;
-  /// Best mode on a whole PLA: the rows of the shared cover, and a lower bound on them.
+  /// Best and exact mode on a whole PLA: the rows of the shared cover, a
+  /// lower bound on them, and whether the cover is proven to have the fewest.
   std::optional<std::size_t> rows;
   std::optional<std::size_t> row_bound;
+  bool rows_proven = false;
 };
 
 /// Reads `text` (the whole content of `name`) as a PLA or a problem file:
@@ -84,8 +86,8 @@ struct RunSettings {
   Params params;
   bool verify = false;       ///< check each cover
   bool lower_bound = false;  ///< compute a lower bound where the minimiser gave none
-  /// Best mode on a PLA of which every output is asked for: the outputs
-  /// minimised together, rows shared between them.
+  /// Best and exact mode on a PLA of which every output is asked for: the
+  /// outputs minimised together, rows shared between them.
   bool joint = true;
   unsigned jobs = 1;  ///< threads
   /// Called from the calling thread with (done, total) while the work goes on; may be empty.

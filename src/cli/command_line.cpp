@@ -194,7 +194,7 @@ int run_command_line(int argc, char** argv, Minimiser minimiser) {
         return parse_algorithm(s) ? std::string() : "not A..H, 1..8, all, best or exact: " + s;
       });
   app.add_flag("--separate", opt.separate,
-               "Best and exact mode minimise each output of a PLA on its own (default: best mode shares rows "
+               "Best and exact mode minimise each output of a PLA on its own (default: they share rows "
                "between outputs)");
   app.add_flag("--stats", opt.stats,
                "A table of every heuristic's cubes, literals and time on standard error");

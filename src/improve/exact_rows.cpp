@@ -14,6 +14,7 @@
 #include "improve/covering.hpp"
 #include "improve/row_primes.hpp"
 #include "model/algebra.hpp"
+#include "model/cube_extra.hpp"
 #include "model/cube_words.hpp"
 
 namespace brevot::improve {
@@ -58,7 +59,11 @@ struct TwoDeadlines {
   bool passed() const { return outer.passed() || inner.passed(); }
 };
 
-/// Greedy set of ON minterm/output pairs no two of which one implicant covers.
+/// Greedy set of ON minterm/output pairs no two of which one implicant
+/// covers. Points that a DC cube holds for the output are passed over, so
+/// the pairs are ON whether a minterm both ON and DC counts as ON or as a
+/// don't care. The work (cubes of the OFF-set looked at) is bounded, so the
+/// result depends on the function alone unless the deadline comes first.
 std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const TwoDeadlines& d) {
   const Shape& s = f.on.shape();
   // Small ON cubes first: their minterms have the fewest neighbours.
@@ -68,7 +73,9 @@ std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const T
     return model::literals(s, f.on[a]) > model::literals(s, f.on[b]);
   });
   constexpr std::size_t kMostCandidates = 1500;
+  constexpr std::uint64_t kMostWork = std::uint64_t{1} << 25;
   CubeSet cand(s);
+  std::vector<Word> c(s.words);
   std::uint64_t state = 0x9e3779b97f4a7c15ull;
   auto next_random = [&] {
     state += 0x9e3779b97f4a7c15ull;
@@ -77,34 +84,42 @@ std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const T
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
   };
+  auto in_dc = [&](const Word* c) {
+    for (std::size_t i = 0; i < f.dc.size(); ++i) {
+      if (model::contains(s, f.dc[i], c)) return true;
+    }
+    return false;
+  };
   for (int round = 0; round < 4 && cand.size() < kMostCandidates; ++round) {
     for (std::size_t i : order) {
       if (model::is_empty(s, f.on[i])) continue;
       for (unsigned k = 0; k < s.outputs && cand.size() < kMostCandidates; ++k) {
         if (!model::output(s, f.on[i], k)) continue;
-        Word* c = cand.add();
-        std::copy_n(f.on[i], s.words, c);
+        std::copy_n(f.on[i], s.words, c.begin());
         for (unsigned w = s.input_words; w < s.words; ++w) c[w] = 0;
-        model::set_output(s, c, k, true);
+        model::set_output(s, c.data(), k, true);
         for (unsigned w = 0; w < s.input_words; ++w) {
           const Word free = c[w] & (c[w] >> 1) & kLow;  // low bits of the free fields
           const Word pick = round == 0 ? 0 : round == 1 ? ~Word{0} : next_random();
           // A free field becomes 01 (input 0) or 10 (input 1).
           c[w] = (c[w] & ~(free | (free << 1))) | (free & ~pick) | ((free & pick) << 1);
         }
+        if (!in_dc(c.data())) cand.add(c.data());
       }
     }
   }
   std::vector<std::size_t> chosen;
   std::vector<Word> t(s.words);
-  for (std::size_t i = 0; i < cand.size(); ++i) {
+  std::uint64_t work = 0;
+  for (std::size_t i = 0; i < cand.size() && work < kMostWork; ++i) {
     if ((i & 63) == 0 && d.passed()) break;
     bool apart = true;
     for (std::size_t c : chosen) {
       model::supercube(s, cand[i], cand[c], t.data());
       bool meets_off = false;
-      for (std::size_t o = 0; o < off.size() && !meets_off; ++o)
-        meets_off = model::intersects(s, t.data(), off[o]);
+      std::size_t o = 0;
+      for (; o < off.size() && !meets_off; ++o) meets_off = model::intersects(s, t.data(), off[o]);
+      work += o + 1;
       if (!meets_off) {
         apart = false;
         break;
@@ -122,6 +137,10 @@ CubeSet off_of(const FunctionSets& f, const runtime::Deadline& d) {
   ondc.append(f.dc);
   return model::complement(ondc, d);
 }
+
+/// Most cubes of a complement the bound alone works out: beyond, the OFF-set
+/// would cost more than the bound is worth.
+constexpr std::size_t kMostBoundOffCubes = 20000;
 
 struct RowHash {
   std::size_t operator()(const std::vector<std::uint32_t>& v) const {
@@ -342,7 +361,13 @@ std::size_t row_lower_bound(const FunctionSets& f, const CubeSet& cover, const r
   if (f.on.empty()) return 0;
   std::size_t bound = 0;
   try {
-    const CubeSet off = off_of(f, d);
+    CubeSet off = f.off;
+    if (off.empty()) {
+      CubeSet ondc = f.on;
+      ondc.append(f.dc);
+      // An OFF-set too large to hold: no bound here (callers keep their weaker ones).
+      if (!model::bounded_complement(ondc, kMostBoundOffCubes, off, d)) return 0;
+    }
     bound = independent_pairs(f, off, TwoDeadlines{d, runtime::Deadline{}});
   } catch (const runtime::Interrupted&) {
   }

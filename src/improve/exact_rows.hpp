@@ -31,8 +31,11 @@ struct ExactRows {
 ExactRows minimum_rows(const FunctionSets& f, const model::CubeSet& upper, const runtime::Deadline& d);
 
 /// A proven lower bound on the rows of any cover of `f`: ON minterm/output
-/// pairs that pairwise no implicant covers, found greedily at cube level.
-/// Never above `cover`'s rows (a cover of `f`). Returns what it has at the deadline.
+/// pairs that pairwise no implicant covers, found greedily at cube level
+/// (pairs a DC cube holds are left out). Never above `cover`'s rows (a cover
+/// of `f`). The work is bounded, so the bound depends on `f` alone unless the
+/// deadline comes first: then it is what was found by then. 0 when the
+/// OFF-set is not given and too large to work out.
 std::size_t row_lower_bound(const FunctionSets& f, const model::CubeSet& cover, const runtime::Deadline& d);
 
 }  // namespace brevot::improve

@@ -1,6 +1,7 @@
 // \brief Minimisation of whole PLAs: every cover verified at cube level, best
-// mode sharing rows and never worse than the merged per-output covers, the
-// same cover for any number of threads.
+// mode sharing rows and never worse than the merged per-output covers, exact
+// mode at the fewest rows with a bound that holds, the same cover for any
+// number of threads.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -43,7 +44,73 @@ TEST(MinimisePla, BestSharesRowsAndIsNeverWorseThanTheOutputsApart) {
     Params two;
     two.threads = 2;
     EXPECT_EQ(minimise(pla, Algorithm::best, two).cover, best.cover) << round;
+
+    // Exact mode starts from best mode's cover and proves its rows.
+    const PlaResult exact = minimise(pla, Algorithm::exact);
+    const PlaCheck exact_check = verify(pla, exact.cover);
+    EXPECT_TRUE(exact_check.ok) << round << ": " << exact_check.fault;
+    EXPECT_LE(exact.cover.size(), best.cover.size()) << round;
+    ASSERT_TRUE(exact.lower_bound.has_value());
+    EXPECT_LE(*best.lower_bound, exact.cover.size()) << round;
+    if (n <= 20) {
+      EXPECT_TRUE(exact.proven_minimal) << round;
+      EXPECT_EQ(*exact.lower_bound, exact.cover.size()) << round;
+    }
+    EXPECT_EQ(exact.proven_minimal, *exact.lower_bound >= exact.cover.size()) << round;
+    EXPECT_FALSE(exact.out_of_time) << round;
+    EXPECT_EQ(minimise(pla, Algorithm::exact, two).cover, exact.cover) << round;
   }
+}
+
+Pla pla_of(const std::string& text) {
+  std::istringstream in(text);
+  return read_pla(in, "table.pla");
+}
+
+// The fewest rows of small PLAs, worked out by hand; a minterm both ON and
+// DC is a don't care, so it neither needs a row nor counts in the bound.
+TEST(MinimisePla, ExactGivesTheFewestRows) {
+  struct Case {
+    const char* what;
+    const char* pla;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"ON and DC overlap", ".i 2\n.o 1\n00 1\n11 1\n11 -\n", 1},
+      {"no ON minterm", ".i 3\n.o 2\n1-0 --\n", 0},
+      {"one output always 1", ".i 2\n.o 2\n-- 10\n11 01\n", 2},
+      {"one row feeds both outputs", ".i 3\n.o 2\n110 10\n111 10\n11- 01\n0-1 01\n", 2},
+      {"parity shared by two outputs", ".i 3\n.o 2\n100 11\n010 11\n001 11\n111 11\n", 4},
+  };
+  for (const Case& c : cases) {
+    const Pla pla = pla_of(c.pla);
+    const PlaResult exact = minimise(pla, Algorithm::exact);
+    EXPECT_TRUE(verify(pla, exact.cover).ok) << c.what;
+    EXPECT_EQ(exact.cover.size(), c.rows) << c.what << "\n" << exact.cover.text();
+    EXPECT_TRUE(exact.proven_minimal) << c.what;
+    EXPECT_EQ(exact.lower_bound, c.rows) << c.what;
+    const PlaResult best = minimise(pla, Algorithm::best);
+    ASSERT_TRUE(best.lower_bound.has_value());
+    EXPECT_LE(*best.lower_bound, c.rows) << c.what;
+  }
+}
+
+// With no time at all, exact mode still hands out a correct cover, with a
+// bound that holds, marked as cut short and not proven.
+TEST(MinimisePla, ExactWithoutTimeIsCorrectButNotProven) {
+  std::mt19937 rng(77);
+  const Pla pla = random_pla(rng, 8, 4, 30);
+  const PlaResult full = minimise(pla, Algorithm::exact);
+  ASSERT_TRUE(full.proven_minimal);
+  Params none;
+  none.time_limit_seconds = 0;
+  const PlaResult cut = minimise(pla, Algorithm::exact, none);
+  EXPECT_TRUE(verify(pla, cut.cover).ok);
+  EXPECT_TRUE(cut.out_of_time);
+  ASSERT_TRUE(cut.lower_bound.has_value());
+  EXPECT_LE(*cut.lower_bound, full.cover.size());
+  EXPECT_GT(cut.cover.size(), full.cover.size()) << "the start was already minimal: a weak fixture";
+  EXPECT_FALSE(cut.proven_minimal);
 }
 
 }  // namespace

@@ -386,8 +386,8 @@ std::string random_fr_pla(unsigned seed) {
   return text + ".e\n";
 }
 
-// Exact mode gives the same covers, bounds and text whatever the number of
-// jobs, run after run, and nothing but the result on standard output.
+// Exact mode gives the same shared cover, bounds and text whatever the number
+// of jobs, run after run, and nothing but the result on standard output.
 TEST(CommandLine, ExactModeIsTheSameForAnyNumberOfJobs) {
   TempDir dir;
   dir.write("fr.pla", random_fr_pla(18));
@@ -406,11 +406,98 @@ TEST(CommandLine, ExactModeIsTheSameForAnyNumberOfJobs) {
         first = out;
         ASSERT_EQ(out.rfind("{\"version\"", 0), 0u) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
-        EXPECT_NE(out.find("\"proven_minimal\": true"), std::string::npos) << out;
+        EXPECT_NE(out.find("\"pla_rows_proven_minimal\": true"), std::string::npos) << out;
       }
       ASSERT_EQ(out, first) << "-j " << jobs << " run " << run;
     }
   }
+}
+
+// The proven minimum number of rows from the benchmark table (its column
+// minimum_rows), or -1 when it has none.
+long known_minimum_rows(const std::string& name) {
+  std::ifstream in(shared("reference_pla.tsv"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "pla\tinputs\toutputs\tespresso_rows\tespresso_separate_rows\tminimum_rows");
+  while (std::getline(in, line)) {
+    std::istringstream cells(line);
+    std::vector<std::string> c;
+    for (std::string cell; std::getline(cells, cell, '\t');) c.push_back(cell);
+    if (c.size() == 6 && c[0] == name) return c[5] == "-" ? -1 : std::stol(c[5]);
+  }
+  return -1;
+}
+
+// Exact mode on whole benchmark PLAs: the outputs share rows, the cover has
+// the proven minimum number of rows, is verified, and is the same text for
+// -j 1 and -j 2. With --separate each output keeps its own exact cover.
+TEST(CommandLine, ExactModeFindsTheFewestRowsOfAPla) {
+  for (const char* name : {"bw", "5xp1"}) {
+    const std::string pla = shared("pla/" + std::string(name) + ".pla");
+    if (!std::filesystem::exists(pla)) GTEST_SKIP() << "no benchmark file " << pla;
+    const long minimum = known_minimum_rows(name);
+    ASSERT_GT(minimum, 0) << name;
+    std::string outs[2];
+    for (int jobs = 1; jobs <= 2; ++jobs) {
+      RunOptions options;
+      options.args = {"-j", std::to_string(jobs), "-a", "exact", "--verify", "--stats", pla};
+      const testing::RunResult r = testing::run_program(".", "", options);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find("shared cover: " + std::to_string(minimum) + " rows, lower bound " +
+                           std::to_string(minimum) + " rows, proven minimal\n"),
+                std::string::npos)
+          << name << r.err;
+      EXPECT_EQ(r.err.find("time limit"), std::string::npos) << r.err;
+      outs[jobs - 1] = r.out;
+    }
+    EXPECT_EQ(outs[0], outs[1]) << name;
+    std::istringstream text(outs[0]);
+    const Pla written = read_pla(text, "written");
+    EXPECT_EQ(written.on.size(), static_cast<std::size_t>(minimum)) << name;
+    std::ifstream original_text(pla);
+    const Pla original = read_pla(original_text, pla);
+    const PlaCheck check = verify(original, written.on);
+    EXPECT_TRUE(check.ok) << name << ": " << check.fault;
+
+    // Each output on its own: the library's exact cover of that output.
+    RunOptions separate;
+    separate.args = {"-a", "exact", "--separate", "--format", "cubes", pla};
+    const testing::RunResult r = testing::run_program(".", "", separate);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected;
+    for (unsigned k = 0; k < original.outputs; ++k) {
+      expected += "# " + pla + " output " + std::to_string(k);
+      expected += k < original.output_names.size() ? " (" + original.output_names[k] + ")\n" : "\n";
+      for (const Cube& c : minimise(original.problem(k), Algorithm::exact).cover.cubes)
+        expected += c.text() + "\n";
+    }
+    EXPECT_EQ(r.out, expected) << name;
+  }
+}
+
+// Cut short by the time limit, exact mode hands out a correct cover with a
+// proven bound on rows below its rows, and says that it is not proven.
+TEST(CommandLine, ExactModeAtTheTimeLimitIsNotProven) {
+  const std::string pla = shared("pla/ex1010.pla");
+  if (!std::filesystem::exists(pla)) GTEST_SKIP() << "no benchmark file " << pla;
+  RunOptions options;
+  options.args = {"-a", "exact", "--time-limit", "0.05", "--verify", "--format", "json", pla};
+  const testing::RunResult r = testing::run_program(".", "", options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the time limit ran out: 10 of 10 covers are the best found by then"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("verified 10 covers"), std::string::npos) << r.err;
+  const std::regex rows(
+      "\"pla_rows\": ([0-9]+), \"pla_row_lower_bound\": ([0-9]+), "
+      "\"pla_rows_proven_minimal\": (true|false)");
+  std::size_t seen = 0;
+  for (std::sregex_iterator m(r.out.begin(), r.out.end(), rows), end; m != end; ++m, ++seen) {
+    EXPECT_LT(std::stoul((*m)[2]), std::stoul((*m)[1])) << m->str();
+    EXPECT_EQ((*m)[3], "false") << m->str();
+  }
+  EXPECT_EQ(seen, 10u) << r.out;
 }
 
 }  // namespace
