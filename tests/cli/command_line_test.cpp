@@ -79,7 +79,7 @@ TEST(CommandLine, Cases) {
        {"two.pla output 0 (f): n = 3, 1 ON and 2 DC minterms", "heuristic     cubes  literals  milliseconds", "cover", "lower bound 1 cubes, cover proven minimal"}, {}},
       {"--stats in best mode: each heuristic's own cover, the improved one apart", {"--stats", "-a", "best", "--separate", "cyc.pla"}, "", 0, "", {".p 3\n"},
        {"\n  A                 4         8 ", "\n  B                 3         6 ", "\n  improved          3         6 ", "  from A\n  cover             3         6 "}, {}},
-      {"--stats in exact mode: the same, then exact mode's cover", {"--stats", "-a", "exact", "cyc.pla"}, "", 0, "", {".p 3\n"},
+      {"--stats in exact mode: the same, then exact mode's cover", {"--stats", "-a", "exact", "--separate", "cyc.pla"}, "", 0, "", {".p 3\n"},
        {"\n  A                 4         8 ", "\n  improved          3         6 ", "  from A\n  cover             3         6 ", "cover proven minimal"}, {}},
       {"result block", {"--format", "result", "-a", "B", "f.dat"}, "", 0, "",
        {"ON ARRAY\n--------\n100\n\nDC ARRAY\n--------\n110\n111\n\n\nMINIMUM COVER\n-------------\n1X0\n\n",
