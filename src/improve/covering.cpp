@@ -221,7 +221,7 @@ bool lock_solver(std::unique_lock<std::timed_mutex>& lock, const runtime::Deadli
 
 IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
                            const std::vector<double>& obj, double most, double cutoff,
-                           const runtime::Deadline& deadline) {
+                           const runtime::Deadline& deadline, int most_nodes) {
   IlpOutcome out;
   const int nc = static_cast<int>(obj.size());
   CoinPackedMatrix matrix(false, 0, 0);
@@ -314,6 +314,7 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
   model.setLogLevel(0);
   model.setRandomSeed(1234567);
   model.setNumberThreads(0);
+  if (most_nodes >= 0) model.setMaximumNodes(most_nodes);
   SearchStop search_stop(deadline);
   model.passInEventHandler(&search_stop);
   // The solver takes its cutoff for the value of a known solution and looks
@@ -370,7 +371,7 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
 
 IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
                            const std::vector<double>& obj, double most, double cutoff,
-                           const runtime::Deadline& deadline) {
+                           const runtime::Deadline& deadline, int most_nodes) {
   // Without the solver: the library's own branch and bound over a bounded
   // number of nodes, for the fewest columns only.
   IlpOutcome out;
@@ -381,7 +382,9 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
   for (double w : obj) sc.weight.push_back(static_cast<std::uint32_t>(w));
   double entries = 1;
   for (const auto& row : rows) entries += static_cast<double>(row.size());
-  SetCoverSolution s = solve_set_cover(sc, static_cast<std::uint64_t>(std::min(2e6, 2e9 / entries)));
+  double nodes = std::min(2e6, 2e9 / entries);
+  if (most_nodes >= 0) nodes = std::min(nodes, static_cast<double>(most_nodes));
+  SetCoverSolution s = solve_set_cover(sc, static_cast<std::uint64_t>(nodes));
   out.chosen = s.chosen;
   keep_if_cover(rows, obj, most, cutoff, out.chosen);
   out.finished = s.optimal;

@@ -48,9 +48,11 @@ struct IlpOutcome {
 /// when `most` >= 0, at most `most` columns chosen; only covers of value below
 /// `cutoff` are sought. Stops at the deadline with what it has: the bound is
 /// then the root relaxation's when that was solved, else 0. `obj` holds
-/// integers >= 0; every row must hold a column.
+/// integers >= 0; every row must hold a column. With `most_nodes` >= 0 the
+/// search also stops after that many nodes, unfinished: a bound on work
+/// that, unlike the deadline, gives the same outcome on every run.
 IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
                            const std::vector<double>& obj, double most, double cutoff,
-                           const runtime::Deadline& deadline);
+                           const runtime::Deadline& deadline, int most_nodes = -1);
 
 }  // namespace brevot::improve

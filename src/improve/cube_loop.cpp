@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "improve/cube_steps.hpp"
+#include "improve/exact_rows.hpp"
 #include "model/algebra.hpp"
 #include "model/cube_extra.hpp"
 
@@ -56,7 +57,12 @@ CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSe
     if (!f.off.empty()) {
       space.off = &f.off;
     } else if (on_dc.empty() || !model::tautology(on_dc)) {
-      if (model::bounded_complement(on_dc, kOffSetCubes, off, d)) space.off = &off;
+      // The plain recursion's small disjoint cubes first (expansion counts
+      // OFF cubes, which they weigh more evenly); where they grow too many,
+      // the merging complement, often far smaller.
+      if (model::bounded_complement(on_dc, kOffSetCubes, off, d) ||
+          model::complement(on_dc, kOffSetCubes, off, d))
+        space.off = &off;
     } else {
       space.off = &f.off;
     }
@@ -117,7 +123,9 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   std::size_t best = 0;
   for (std::size_t i = 1; i < results.size(); ++i)
     if (cost_of(results[i]) < cost_of(results[best])) best = i;
-  return std::move(results[best]);
+  // Where the exact search fits in a small budget of work, it may still
+  // find fewer rows, or fewer literals.
+  return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);
 }
 
 }  // namespace brevot::improve

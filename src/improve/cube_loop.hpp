@@ -31,6 +31,8 @@ model::CubeSet minimise_cover(const FunctionSets& f, const model::CubeSet& start
 
 /// The loop run from each of `starts` (the ON-set alone when there is none);
 /// the cover with the fewest rows, then literals, the earliest start on a tie.
+/// Then, where the exact search over all primes fits a fixed budget of work
+/// (`fewer_rows`), its cover when that has fewer rows, or fewer literals.
 model::CubeSet best_cover(const FunctionSets& f, const std::vector<model::CubeSet>& starts,
                           const LoopSettings& s);
 

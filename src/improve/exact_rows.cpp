@@ -155,8 +155,8 @@ struct RowHash {
 /// with the same primes are kept once.
 class RowBuilder {
  public:
-  RowBuilder(const CubeSet& primes, const runtime::Deadline& d)
-      : s_(primes.shape()), primes_(primes), d_(d), by_first_(primes.size()) {}
+  RowBuilder(const CubeSet& primes, const runtime::Deadline& d, std::size_t most_pieces)
+      : s_(primes.shape()), primes_(primes), d_(d), most_pieces_(most_pieces), by_first_(primes.size()) {}
 
   /// The rows; `complete` says whether every piece was reached (else the
   /// rows are some of the problem's, found within the budget of pieces).
@@ -186,7 +186,7 @@ class RowBuilder {
 
  private:
   void split(std::vector<Word>& q, const std::vector<std::uint32_t>& cand) {
-    if (pieces_ >= kMostPieces) {
+    if (pieces_ >= most_pieces_) {
       complete_ = false;
       return;
     }
@@ -244,6 +244,7 @@ class RowBuilder {
   const Shape& s_;
   const CubeSet& primes_;
   const runtime::Deadline& d_;
+  std::size_t most_pieces_;
   std::size_t pieces_ = 0;
   bool complete_ = true;
   std::vector<std::vector<std::uint32_t>> by_first_;  // rows by their first prime
@@ -318,9 +319,15 @@ struct Solved {
 /// program; otherwise rows are added for what each solution leaves uncovered
 /// until a solution covers the ON-set: each program's optimum is a bound.
 Solved solve_covering(CoverMatrix& m, bool complete, const std::vector<double>& weight, double most,
-                      double cutoff, const CubeSet& primes, const CubeSet& on, const runtime::Deadline& d) {
+                      double cutoff, const CubeSet& primes, const CubeSet& on, const runtime::Deadline& d,
+                      const RowSearchLimits* limits) {
   for (;;) {
     const ReducedMatrix core = reduce_matrix(m, d);
+    if (limits) {
+      std::size_t entries = 0;
+      for (const auto& row : core.rows) entries += row.size();
+      if (entries > limits->core_entries) throw TooLarge{};
+    }
     double ess_value = 0;
     for (std::uint32_t c : core.essential) ess_value += weight[c];
     const double ess_count = static_cast<double>(core.essential.size());
@@ -336,8 +343,8 @@ Solved solve_covering(CoverMatrix& m, bool complete, const std::vector<double>& 
     } else {
       std::vector<double> obj;
       for (std::uint32_t c : core.columns) obj.push_back(weight[c]);
-      const IlpOutcome o =
-          solve_cover_ilp(core.rows, obj, most < 0 ? -1.0 : most - ess_count, cutoff - ess_value, d);
+      const IlpOutcome o = solve_cover_ilp(core.rows, obj, most < 0 ? -1.0 : most - ess_count,
+                                           cutoff - ess_value, d, limits ? limits->nodes : -1);
       out.finished = o.finished;
       out.bound = ess_value + o.bound;
       if (o.chosen.empty()) candidate.clear();
@@ -374,7 +381,12 @@ std::size_t row_lower_bound(const FunctionSets& f, const CubeSet& cover, const r
   return std::min(bound, cover.size());
 }
 
-ExactRows minimum_rows(const FunctionSets& f, const CubeSet& upper, const runtime::Deadline& d) {
+namespace {
+
+/// The search of `minimum_rows`; with `limits`, bounded by work instead of
+/// time alone and without the greedy bound.
+ExactRows search_rows(const FunctionSets& f, const CubeSet& upper, const runtime::Deadline& d,
+                      const RowSearchLimits* limits) {
   ExactRows r;
   r.cover = upper;
   const Shape& s = f.on.shape();
@@ -390,17 +402,21 @@ ExactRows minimum_rows(const FunctionSets& f, const CubeSet& upper, const runtim
     if (r.lower_bound >= r.cover.size()) r.proven_minimal = true;
   };
   try {
-    const CubeSet off = off_of(f, d);
-    // The greedy bound gets a tenth of the time at most: the solver's bound is usually stronger.
-    const double budget = std::min(1.0, 0.1 * d.seconds_left());
-    raise_bound(independent_pairs(f, off, TwoDeadlines{d, runtime::Deadline::in_seconds(budget)}));
+    if (!limits) {
+      const CubeSet off = off_of(f, d);
+      // The greedy bound gets a tenth of the time at most: the solver's bound is usually stronger.
+      const double budget = std::min(1.0, 0.1 * d.seconds_left());
+      raise_bound(independent_pairs(f, off, TwoDeadlines{d, runtime::Deadline::in_seconds(budget)}));
+    }
 
     CubeSet ondc = f.on;
     ondc.append(f.dc);
-    const CubeSet primes = multi_output_primes(ondc, kMostPrimes, d);
+    const CubeSet primes = limits ? multi_output_primes(ondc, limits->primes, d, limits->prime_work)
+                                  : multi_output_primes(ondc, kMostPrimes, d);
     CoverMatrix m;
     bool complete = true;
-    m.rows = RowBuilder(primes, d).build(f.on, complete);
+    m.rows = RowBuilder(primes, d, limits ? limits->pieces : kMostPieces).build(f.on, complete);
+    if (limits && !complete) throw TooLarge{};
     // Beyond the budget of pieces: a corner of every ON cube to start from.
     if (!complete) add_corner_rows(m, primes, f.on, d);
     std::vector<double> literals;
@@ -416,8 +432,8 @@ ExactRows minimum_rows(const FunctionSets& f, const CubeSet& upper, const runtim
     };
     // Fewest rows: only covers smaller than the one in hand are sought.
     const std::vector<double> ones(primes.size(), 1.0);
-    const Solved first =
-        solve_covering(m, complete, ones, -1.0, static_cast<double>(r.cover.size()) - 0.5, primes, f.on, d);
+    const Solved first = solve_covering(m, complete, ones, -1.0, static_cast<double>(r.cover.size()) - 0.5,
+                                        primes, f.on, d, limits);
     install(first.chosen);
     raise_bound(static_cast<std::size_t>(std::max(0.0, std::ceil(first.bound - 1e-6))));
     if (!first.finished) throw runtime::Interrupted{};
@@ -425,8 +441,9 @@ ExactRows minimum_rows(const FunctionSets& f, const CubeSet& upper, const runtim
     raise_bound(minimum);
     r.proven_minimal = true;
     // Fewest literals among the covers of that many rows.
-    const Solved second = solve_covering(m, complete, literals, static_cast<double>(minimum),
-                                         static_cast<double>(r.cover.literals()) - 0.5, primes, f.on, d);
+    const Solved second =
+        solve_covering(m, complete, literals, static_cast<double>(minimum),
+                       static_cast<double>(r.cover.literals()) - 0.5, primes, f.on, d, limits);
     install(second.chosen);
   } catch (const runtime::Interrupted&) {
     // The best cover so far, with the bound proved so far.
@@ -438,6 +455,18 @@ ExactRows minimum_rows(const FunctionSets& f, const CubeSet& upper, const runtim
   } catch (const runtime::Interrupted&) {
   }
   return r;
+}
+
+}  // namespace
+
+ExactRows minimum_rows(const FunctionSets& f, const CubeSet& upper, const runtime::Deadline& d) {
+  return search_rows(f, upper, d, nullptr);
+}
+
+CubeSet fewer_rows(const FunctionSets& f, const CubeSet& cover, const RowSearchLimits& limits,
+                   const runtime::Deadline& d) {
+  CubeSet out = search_rows(f, cover, d, &limits).cover;
+  return better(out, cover) ? out : cover;
 }
 
 }  // namespace brevot::improve

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "improve/cube_loop.hpp"
 #include "model/cube_set.hpp"
@@ -29,6 +30,22 @@ struct ExactRows {
 /// can be held: the best cover found, with a proven lower bound. `f.off` may
 /// be left empty (it is then worked out).
 ExactRows minimum_rows(const FunctionSets& f, const model::CubeSet& upper, const runtime::Deadline& d);
+
+/// Bounds on the work of `fewer_rows`. Past any of them the search gives
+/// up, so its outcome depends on the function alone, never on the time.
+struct RowSearchLimits {
+  std::size_t primes = 3000;            ///< multi-output primes (cubes held in one step of their search)
+  std::uint64_t prime_work = 12000000;  ///< steps of the primes' search (cube comparisons)
+  std::size_t pieces = 20000;           ///< pieces of the ON-set split to build the covering rows
+  std::size_t core_entries = 10000;     ///< entries of the covering matrix left after its reductions
+  int nodes = 200;                      ///< branch-and-bound nodes of each integer program
+};
+
+/// `cover` (a cover of `f`), or a cover of fewer rows, or of as many rows and
+/// fewer literals, that the exact search finds within `limits` (the same
+/// search as `minimum_rows`). At the deadline: the best of the two so far.
+model::CubeSet fewer_rows(const FunctionSets& f, const model::CubeSet& cover, const RowSearchLimits& limits,
+                          const runtime::Deadline& d);
 
 /// A proven lower bound on the rows of any cover of `f`: ON minterm/output
 /// pairs that pairwise no implicant covers, found greedily at cube level

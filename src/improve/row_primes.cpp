@@ -20,8 +20,8 @@ using model::detail::kLow;
 
 class PrimeFinder {
  public:
-  PrimeFinder(const Shape& s, std::size_t most, const runtime::Deadline& deadline)
-      : s_(s), most_(most), deadline_(deadline) {}
+  PrimeFinder(const Shape& s, std::size_t most, std::uint64_t most_work, const runtime::Deadline& deadline)
+      : s_(s), most_(most), most_work_(most_work), deadline_(deadline) {}
 
   /// The primes of `f`, whose cubes feed only the outputs of `outs` (output words).
   CubeSet primes(CubeSet f, const std::vector<Word>& outs) {
@@ -129,6 +129,7 @@ class PrimeFinder {
       }
       return false;
     };
+    spend(2 * p0.size() * p1.size());
     for (std::size_t i = 0; i < p0.size(); ++i) {
       if (contained_in_any(p0[i], p1)) continue;
       Word* d = out.add();
@@ -193,6 +194,7 @@ class PrimeFinder {
       }
       return false;
     };
+    spend(2 * pa.size() * pb.size());
     for (std::size_t i = 0; i < pa.size(); ++i) {
       if (!input_inside_any(pa[i], pb)) out.add(pa[i]);
     }
@@ -248,30 +250,40 @@ class PrimeFinder {
       for (std::size_t k = 0; k < kept.size() && !inside; ++k) inside = model::contains(s_, kept[k], c);
       steps += kept.size();
       if (steps > (std::size_t{1} << 22)) {
+        spend(steps);
         steps = 0;
         deadline_.check();
       }
       if (!inside) kept.add(c);
     }
+    spend(steps);
     f = std::move(kept);
+  }
+
+  /// Counts steps of work; throws past the bound.
+  void spend(std::uint64_t steps) {
+    work_ += steps;
+    if (work_ > most_work_) throw TooLarge{};
   }
 
   const Shape& s_;
   std::size_t most_;
+  std::uint64_t most_work_;
+  std::uint64_t work_ = 0;
   const runtime::Deadline& deadline_;
 };
 
 }  // namespace
 
 model::CubeSet multi_output_primes(const model::CubeSet& f, std::size_t most,
-                                   const runtime::Deadline& deadline) {
+                                   const runtime::Deadline& deadline, std::uint64_t most_work) {
   const Shape& s = f.shape();
   CubeSet cubes(s);
   for (std::size_t i = 0; i < f.size(); ++i) {
     if (!model::is_empty(s, f[i])) cubes.add(f[i]);
   }
   std::vector<Word> outs(s.full().begin() + s.input_words, s.full().end());
-  PrimeFinder finder(s, most, deadline);
+  PrimeFinder finder(s, most, most_work, deadline);
   return finder.primes(std::move(cubes), outs);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "model/cube_set.hpp"
 #include "runtime/deadline.hpp"
@@ -23,9 +24,9 @@ struct TooLarge {};
 
 /// Every multi-output prime of `f` (the union of its cubes, output by
 /// output), each once, in a deterministic order. Throws `TooLarge` when more
-/// than `most` cubes would be held in one step, `runtime::Interrupted` at the
-/// deadline.
+/// than `most` cubes would be held in one step, or the steps of work (cube
+/// comparisons) pass `most_work`; `runtime::Interrupted` at the deadline.
 model::CubeSet multi_output_primes(const model::CubeSet& f, std::size_t most,
-                                   const runtime::Deadline& deadline);
+                                   const runtime::Deadline& deadline, std::uint64_t most_work = UINT64_MAX);
 
 }  // namespace brevot::improve

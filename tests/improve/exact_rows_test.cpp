@@ -280,5 +280,34 @@ TEST(ExactRows, WiderFunctionsAndNoTime) {
   }
 }
 
+// The bounded search best mode runs: on small functions it reaches the
+// minimum (rows, then literals) like the unbounded one; past any of its
+// limits it gives the cover back as it was, whatever the time.
+TEST(ExactRows, FewerRowsWithinAndPastItsLimits) {
+  std::mt19937_64 rng(11);
+  RowSearchLimits no_primes, no_pieces;
+  no_primes.prime_work = 10;
+  no_pieces.pieces = 1;
+  for (int trial = 0; trial < 12; ++trial) {
+    FunctionSets f = random_function(rng, 9, 4, 36, 5);
+    const std::string what = "trial " + std::to_string(trial);
+    const ExactRows r = minimum_rows(f, f.on, {});
+    ASSERT_TRUE(r.proven_minimal) << what;
+    const CubeSet got = fewer_rows(f, f.on, RowSearchLimits{}, {});
+    CubeSet ondc = f.on;
+    ondc.append(f.dc);
+    EXPECT_TRUE(model::covers(got, f.on)) << what;
+    EXPECT_TRUE(model::covers(ondc, got)) << what;
+    EXPECT_EQ(got.size(), r.cover.size()) << what;
+    EXPECT_EQ(got.literals(), r.cover.literals()) << what;
+    for (const RowSearchLimits& tight : {no_primes, no_pieces}) {
+      const CubeSet same = fewer_rows(f, f.on, tight, {});
+      ASSERT_EQ(same.size(), f.on.size()) << what;
+      for (std::size_t i = 0; i < same.size(); ++i)
+        EXPECT_TRUE(model::equal(f.on.shape(), same[i], f.on[i])) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brevot::improve
