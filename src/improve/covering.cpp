@@ -314,7 +314,13 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
   model.setLogLevel(0);
   model.setRandomSeed(1234567);
   model.setNumberThreads(0);
-  if (most_nodes >= 0) model.setMaximumNodes(most_nodes);
+  if (most_nodes >= 0) {
+    // A short search: no strong branching, whose trial solves would cost
+    // more than the nodes themselves.
+    model.setMaximumNodes(most_nodes);
+    model.setNumberStrong(0);
+    model.setNumberBeforeTrust(0);
+  }
   SearchStop search_stop(deadline);
   model.passInEventHandler(&search_stop);
   // The solver takes its cutoff for the value of a known solution and looks
@@ -322,9 +328,10 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
   // what it returns is checked against ours.
   model.setCutoff(cutoff + 1.0);
   // Cuts at the root, and at nodes while they pay. On very large cores the
-  // cut generators run long at the root without looking at the deadline:
-  // the plain search with a greedy start only.
-  if (entries <= 20000) {
+  // cut generators run long at the root without looking at the deadline,
+  // and a short search has no time for them: the plain search with a greedy
+  // start only.
+  if (entries <= 20000 && most_nodes < 0) {
     CglProbing probing;
     probing.setUsingObjective(1);
     probing.setMaxPass(1);

@@ -38,7 +38,7 @@ struct RowSearchLimits {
   std::uint64_t prime_work = 12000000;  ///< steps of the primes' search (cube comparisons)
   std::size_t pieces = 20000;           ///< pieces of the ON-set split to build the covering rows
   std::size_t core_entries = 10000;     ///< entries of the covering matrix left after its reductions
-  int nodes = 200;                      ///< branch-and-bound nodes of each integer program
+  int nodes = 20;                       ///< branch-and-bound nodes of each integer program
 };
 
 /// `cover` (a cover of `f`), or a cover of fewer rows, or of as many rows and
