@@ -4,11 +4,14 @@
 // primes are set aside (treated as don't-cares meanwhile); reduce, expand,
 // irredundant repeat while the cost falls (reducing the smallest cubes first
 // once the largest-first order stops), and last gasp tries once more each
-// time they stop. The essential primes come back and the output parts
-// are made sparse at the end. The best cover met is kept, so a deadline
-// hands back a correct cover at any point.
+// time they stop; where asked, a pass reducing in a shuffled order then
+// moves the cover elsewhere at no cost, within a bound on its work. The
+// essential primes come back and the output parts are made sparse at the
+// end. The best cover met is kept, so a deadline hands back a correct cover
+// at any point.
 #include "improve/cube_loop.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include "improve/cube_steps.hpp"
@@ -32,10 +35,30 @@ namespace {
 
 /// The OFF-set is computed only while it stays below this many cubes.
 constexpr std::size_t kOffSetCubes = 20000;
+/// Cubes reduced in all by a run with shuffled passes: a bound on its work
+/// that keeps large PLAs to a few passes more.
+constexpr std::size_t kShuffledWork = 3000;
+/// Shuffled passes that end at the same cost with other cubes, taken per run.
+constexpr int kPlateauMoves = 3;
+/// Passes with the cubes reduced in a shuffled order once the others stop.
+constexpr std::uint64_t kShuffledPasses = 1;
 
-}  // namespace
+/// True when `a` and `b` hold the same cubes, in any order.
+bool same_cubes(const CubeSet& a, const CubeSet& b) {
+  if (a.size() != b.size()) return false;
+  auto sorted = [](const CubeSet& c) {
+    std::vector<std::vector<model::Word>> v;
+    v.reserve(c.size());
+    for (std::size_t i = 0; i < c.size(); ++i) v.emplace_back(c[i], c[i] + c.shape().words);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  return sorted(a) == sorted(b);
+}
 
-CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSettings& s) {
+/// The loop; with `shuffled`, passes reducing in a shuffled order once the
+/// others stop.
+CubeSet run_loop(const FunctionSets& f, const CubeSet& start, const LoopSettings& s, bool shuffled) {
   const runtime::Deadline& d = s.deadline;
   const unsigned threads = s.threads == 0 ? 1 : s.threads;
   CubeSet best = start;
@@ -81,13 +104,28 @@ CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSe
       return g;
     };
     // Reduce, expand, irredundant while the cost falls, the largest cubes
-    // reduced first; when that stops, once with the smallest first.
-    auto improve = [&](bool largest_first) {
+    // reduced first; when that stops, once with the smallest first. Where
+    // `plateau`, a pass that ends at the same cost with other cubes is taken
+    // too (a few times in all): the next passes start from elsewhere.
+    int plateau_moves = 0;
+    std::size_t work = 0;  // cubes reduced so far, when bounded
+    auto improve = [&](bool largest_first, std::uint64_t shuffle = 0, bool plateau = false) {
+      if (shuffled) {
+        if (work >= kShuffledWork) return false;
+        work += F.size();
+      }
       CubeSet g = F;
-      cube_steps::reduce(g, dc, d, largest_first);
+      cube_steps::reduce(g, dc, d, largest_first, shuffle);
       cube_steps::expand(g, space, d);
       cube_steps::irredundant(g, dc, d, threads);
-      if (!(cost_of(g) < cost_of(F))) return false;
+      const Cost was = cost_of(F), now = cost_of(g);
+      if (was < now) return false;
+      if (!(now < was)) {
+        if (!plateau || plateau_moves >= kPlateauMoves || same_cubes(g, F)) return false;
+        ++plateau_moves;
+        F = std::move(g);
+        return true;
+      }
       F = std::move(g);
       offer(whole());
       return true;
@@ -98,8 +136,16 @@ CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSe
         }
         if (!improve(false)) break;
       }
-      if (!cube_steps::last_gasp(F, dc, space, d, threads)) break;
-      offer(whole());
+      if (cube_steps::last_gasp(F, dc, space, d, threads)) {
+        offer(whole());
+        continue;
+      }
+      // Stuck (the best cover so far is kept): the cubes reduced once in a
+      // fixed shuffled order, taken when it changes the cubes at no cost.
+      bool moved = false;
+      for (std::uint64_t r = 1; shuffled && r <= kShuffledPasses && !moved; ++r)
+        moved = improve(true, r, true);
+      if (!moved) break;
     }
     CubeSet g = whole();
     cube_steps::make_sparse(g, f.dc, space, d);
@@ -109,20 +155,28 @@ CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSe
   return best;
 }
 
+}  // namespace
+
+CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSettings& s) {
+  return run_loop(f, start, s, false);
+}
+
 CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, const LoopSettings& s) {
-  if (starts.empty()) return minimise_cover(f, f.on, s);
+  if (starts.empty()) return best_cover(f, {f.on}, s);
   std::vector<CubeSet> results(starts.size());
   if (s.threads > 1 && starts.size() > 1) {
     LoopSettings one = s;
     one.threads = 1;
     cube_steps::parallel_for(
-        starts.size(), s.threads, [&](std::size_t i) { results[i] = minimise_cover(f, starts[i], one); }, 2);
+        starts.size(), s.threads, [&](std::size_t i) { results[i] = run_loop(f, starts[i], one, false); }, 2);
   } else {
-    for (std::size_t i = 0; i < starts.size(); ++i) results[i] = minimise_cover(f, starts[i], s);
+    for (std::size_t i = 0; i < starts.size(); ++i) results[i] = run_loop(f, starts[i], s, false);
   }
   std::size_t best = 0;
   for (std::size_t i = 1; i < results.size(); ++i)
     if (cost_of(results[i]) < cost_of(results[best])) best = i;
+  // The best of them taken further by shuffled passes.
+  results[best] = run_loop(f, results[best], s, true);
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.
   return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);

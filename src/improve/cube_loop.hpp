@@ -30,7 +30,10 @@ struct LoopSettings {
 model::CubeSet minimise_cover(const FunctionSets& f, const model::CubeSet& start, const LoopSettings& s);
 
 /// The loop run from each of `starts` (the ON-set alone when there is none);
-/// the cover with the fewest rows, then literals, the earliest start on a tie.
+/// the cover with the fewest rows, then literals (the earliest start on a
+/// tie), taken on by the loop once more, which where it stops also reduces
+/// the cubes in a fixed shuffled order and goes on while that changes them
+/// (within a bound on the cubes reduced).
 /// Then, where the exact search over all primes fits a fixed budget of work
 /// (`fewer_rows`), its cover when that has fewer rows, or fewer literals.
 model::CubeSet best_cover(const FunctionSets& f, const std::vector<model::CubeSet>& starts,

@@ -50,7 +50,8 @@ bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i,
   return true;
 }
 
-void reduce(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, bool largest_first) {
+void reduce(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, bool largest_first,
+            std::uint64_t shuffle) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   std::vector<std::uint32_t> order(n);
@@ -59,6 +60,18 @@ void reduce(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, bool larg
   for (std::size_t i = 0; i < n; ++i) size[i] = size_of(s, f[i]);
   std::stable_sort(order.begin(), order.end(),
                    [&](auto a, auto b) { return largest_first ? size[a] > size[b] : size[a] < size[b]; });
+  if (shuffle != 0) {
+    // A fixed pseudo-random order (the same on every platform) instead.
+    std::uint64_t state = shuffle;
+    auto next = [&] {
+      state += 0x9e3779b97f4a7c15ull;
+      std::uint64_t z = state;
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+      return z ^ (z >> 31);
+    };
+    for (std::size_t i = n; i > 1; --i) std::swap(order[i - 1], order[next() % i]);
+  }
   CubeSet work = f;
   std::vector<char> use(n, 1);
   std::vector<Word> r(s.words);

@@ -78,9 +78,11 @@ void expand(model::CubeSet& f, const Space& space, const runtime::Deadline& d);
 /// literals) when the covering problem is small, a greedy one otherwise.
 void irredundant(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d, unsigned threads);
 
-/// Each cube, in turn (the largest first, or the smallest), replaced by the
+/// Each cube, in turn (the largest first, or the smallest; with `shuffle`
+/// not 0, in a fixed pseudo-random order drawn from it), replaced by the
 /// smallest cube holding what only it covers (dropped when that is nothing).
-void reduce(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d, bool largest_first);
+void reduce(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d, bool largest_first,
+            std::uint64_t shuffle = 0);
 
 /// The smallest cube holding what of `f[i]` lies outside the other cubes of
 /// `f` (those with `use[k]`) and `dc`, written to `out`; false when that is
