@@ -81,6 +81,12 @@ class PlaCover {
   std::unique_ptr<Impl> impl_;
 };
 
+/// One single-output cover per output (variable n - 1 is input 0) as the
+/// rows of one PLA: in order of first appearance, output by output, cubes
+/// with the same input part one row feeding all their outputs. Throws
+/// `Error` (kind usage) for a cube not `inputs` wide.
+PlaCover join_outputs(unsigned inputs, const std::vector<Cover>& covers);
+
 /// The `.type` of a written PLA: which of ON, DC and OFF it holds as rows.
 enum class PlaType { f, fd, fr, fdr };
 

@@ -2,6 +2,8 @@
 // single-output problems of a `Pla`'s outputs.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "brevot/error.hpp"
 #include "io/pla_access.hpp"
@@ -130,6 +132,32 @@ PlaCover PlaCover::select_outputs(const std::vector<unsigned>& ks) const {
     for (unsigned t = 0; t < ks.size(); ++t) model::set_output(to, c, t, model::output(from, set[i], ks[t]));
   }
   return pla_cover(std::move(out));
+}
+
+PlaCover join_outputs(unsigned inputs, const std::vector<Cover>& covers) {
+  model::CubeSet rows(model::Shape(inputs, static_cast<unsigned>(covers.size())));
+  const model::Shape& s = rows.shape();
+  std::unordered_map<std::string, std::size_t> row_of;
+  for (std::size_t k = 0; k < covers.size(); ++k) {
+    for (const Cube& cube : covers[k].cubes) {
+      if (cube.width() != inputs)
+        refuse("a cube of " + std::to_string(cube.width()) + " variables among rows of " +
+               std::to_string(inputs) + " inputs");
+      const auto [it, fresh] = row_of.emplace(cube.text(), rows.size());
+      if (fresh) {
+        model::Word* c = rows.add();
+        for (unsigned j = 0; j < s.inputs; ++j) {
+          const char v = cube.text()[j];
+          model::set_input(c, j,
+                           v == '0'   ? model::Value::zero
+                           : v == '1' ? model::Value::one
+                                      : model::Value::free);
+        }
+      }
+      model::set_output(s, rows[it->second], static_cast<unsigned>(k), true);
+    }
+  }
+  return pla_cover(std::move(rows));
 }
 
 bool PlaCover::operator==(const PlaCover& other) const {

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 
 #include "brevot/error.hpp"
 #include "brevot/io.hpp"
@@ -89,28 +88,10 @@ void write_pla(std::ostream& out, const Pla& pla, const PlaCover& cover, PlaType
 
 void write_pla(std::ostream& out, const Pla& header, const std::vector<Cover>& covers, PlaType type) {
   if (covers.size() != header.outputs) refuse("write_pla: one cover per output is needed");
-  // Rows in order of first appearance; a repeated input part gets one more 1.
-  model::CubeSet rows(model::Shape(header.inputs, header.outputs));
-  const model::Shape& s = rows.shape();
-  std::unordered_map<std::string, std::size_t> row_of;
-  for (std::size_t k = 0; k < covers.size(); ++k) {
-    for (const Cube& cube : covers[k].cubes) {
+  for (const Cover& cover : covers)
+    for (const Cube& cube : cover.cubes)
       if (cube.width() != header.inputs) refuse("write_pla: a cube's width differs from .i");
-      const auto [it, fresh] = row_of.emplace(cube.text(), rows.size());
-      if (fresh) {
-        model::Word* c = rows.add();
-        for (unsigned j = 0; j < s.inputs; ++j) {
-          const char v = cube.text()[j];
-          model::set_input(c, j,
-                           v == '0'   ? model::Value::zero
-                           : v == '1' ? model::Value::one
-                                      : model::Value::free);
-        }
-      }
-      model::set_output(s, rows[it->second], static_cast<unsigned>(k), true);
-    }
-  }
-  write_pla(out, header, pla_cover(std::move(rows)), type);
+  write_pla(out, header, join_outputs(header.inputs, covers), type);
 }
 
 void write_pla(const std::string& path, const Pla& pla, const PlaCover& cover, PlaType type) {
