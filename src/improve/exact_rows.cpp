@@ -75,6 +75,7 @@ std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const T
   constexpr std::size_t kMostCandidates = 1500;
   constexpr std::uint64_t kMostWork = std::uint64_t{1} << 25;
   CubeSet cand(s);
+  std::vector<unsigned> cand_output;
   std::vector<Word> c(s.words);
   std::uint64_t state = 0x9e3779b97f4a7c15ull;
   auto next_random = [&] {
@@ -104,23 +105,44 @@ std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const T
           // A free field becomes 01 (input 0) or 10 (input 1).
           c[w] = (c[w] & ~(free | (free << 1))) | (free & ~pick) | ((free & pick) << 1);
         }
-        if (!in_dc(c.data())) cand.add(c.data());
+        if (!in_dc(c.data())) {
+          cand.add(c.data());
+          cand_output.push_back(k);
+        }
       }
     }
   }
-  std::vector<std::size_t> chosen;
-  std::vector<Word> t(s.words);
+  // The OFF-set's cubes by output: a product term feeding outputs K meets
+  // none of the lists of K in its inputs.
+  std::vector<std::vector<std::size_t>> off_by_output(s.outputs);
+  for (std::size_t o = 0; o < off.size(); ++o) {
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      if (model::output(s, off[o], k)) off_by_output[k].push_back(o);
+    }
+  }
   std::uint64_t work = 0;
+  std::vector<Word> t(s.words);
+  auto meets_off = [&](unsigned k) {
+    std::size_t seen = 0;
+    bool meets = false;
+    for (std::size_t o : off_by_output[k]) {
+      ++seen;
+      if (inputs_meet(s, t.data(), off[o])) {
+        meets = true;
+        break;
+      }
+    }
+    work += seen + 1;
+    return meets;
+  };
+  std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < cand.size() && work < kMostWork; ++i) {
     if ((i & 63) == 0 && d.passed()) break;
+    const unsigned ki = cand_output[i];
     bool apart = true;
     for (std::size_t c : chosen) {
-      model::supercube(s, cand[i], cand[c], t.data());
-      bool meets_off = false;
-      std::size_t o = 0;
-      for (; o < off.size() && !meets_off; ++o) meets_off = model::intersects(s, t.data(), off[o]);
-      work += o + 1;
-      if (!meets_off) {
+      for (unsigned w = 0; w < s.input_words; ++w) t[w] = cand[i][w] | cand[c][w];
+      if (!meets_off(ki) && (cand_output[c] == ki || !meets_off(cand_output[c]))) {
         apart = false;
         break;
       }
