@@ -144,8 +144,9 @@ struct PlaOutputResult {
 struct PlaResult {
   /// The shared cover: a row feeds every output it has a 1 for.
   PlaCover cover;
-  /// Per output, its own minimisation (for `best` and `exact`, the eight
-  /// heuristics' best cover, one of the starts of the joint run).
+  /// Per output, its own minimisation (for `best`, the eight heuristics'
+  /// best cover, one of the starts of the joint run; for `exact`, the
+  /// output's share of `cover`).
   std::vector<PlaOutputResult> outputs;
   /// A proven lower bound on the rows of any cover.
   std::optional<std::size_t> lower_bound;
@@ -160,7 +161,7 @@ struct PlaResult {
 /// `params.time_limit_seconds`). `best`: all outputs together by the
 /// cube-level engine, so that rows are shared (fewest rows, then literals),
 /// started from the merged per-output covers and the PLA's own rows.
-/// `exact`: from best mode's cover, the fewest rows possible (then the
+/// `exact`: from the engine's cover, the fewest rows possible (then the
 /// fewest literals among those), proven; at the time limit the best cover
 /// found with a proven `lower_bound`, not `proven_minimal`. Other
 /// algorithms: each output on its own, cubes with the same input part merged

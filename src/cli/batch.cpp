@@ -127,19 +127,20 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
     bool late = false;
     const runtime::Deadline deadline = params.deadline ? *params.deadline : runtime::Deadline{};
     try {
-      PlaCover shared = best_joint_cover(s.pla, covers, params, late);
       // Each row is one cube of every output it feeds: no cover has fewer
       // rows than any output's bound on cubes.
       std::size_t bound = 0;
       for (const Outcome* o : mine)
         if (o->result->lower_bound) bound = std::max(bound, *o->result->lower_bound);
+      PlaCover shared;
       if (settings.algorithm == Algorithm::exact) {
-        JointCover exact = exact_joint_cover(s.pla, shared, deadline);
+        JointCover exact = exact_joint(s.pla, params, settings.minimiser);
         shared = std::move(exact.cover);
         bound = std::max(bound, exact.lower_bound);
         late = exact.out_of_time;
-      } else if (settings.lower_bound) {
-        bound = std::max(bound, row_lower_bound(s.pla, shared, deadline));
+      } else {
+        shared = best_joint_cover(s.pla, covers, params, late);
+        if (settings.lower_bound) bound = std::max(bound, row_lower_bound(s.pla, shared, deadline));
       }
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -179,15 +180,18 @@ void run_one(Outcome& o, const RunSettings& settings) {
     const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
     std::optional<Result> result;
-    // Best and exact mode on a whole PLA start from the best of the eight per
-    // output, or past the deadline from the output's own rows.
+    // Best mode on a whole PLA starts from the best of the eight per output,
+    // or past the deadline from the output's own rows; exact mode from the
+    // PLA's rows (see run_joint).
     const bool together = joint(source, settings);
-    const bool late = together && settings.params.deadline && settings.params.deadline->passed();
+    const bool late = together && (settings.algorithm == Algorithm::exact ||
+                                   (settings.params.deadline && settings.params.deadline->passed()));
     if (source.is_pla) {
       const Algorithm algorithm = together ? Algorithm::all : settings.algorithm;
       PlaOutputResult r =
           late ? output_rows(source.pla, o.output)
                : minimise_output(source.pla, o.output, algorithm, settings.params, settings.minimiser);
+      if (late) r.cube_level = past_heuristic_limits(problem);
       o.cube_level = std::move(r.cube_level);
       result = std::move(r.result);
     } else {
