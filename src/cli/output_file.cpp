@@ -2,6 +2,7 @@
 #include "cli/output_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,8 +129,16 @@ std::string write_through(const std::string& shown, const Target& target, std::s
   while ((fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
   }
   if (fd < 0) return shown + ": cannot write: " + std::strerror(errno);
+  // A reader that goes away is an error to report (EPIPE), not a signal
+  // that ends the program without a word.
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool swapped = ::sigaction(SIGPIPE, &ignore, &before) == 0;
   const bool ok = write_all(fd, text);
   const int saved = errno;
+  if (swapped) ::sigaction(SIGPIPE, &before, nullptr);
   if (::close(fd) != 0 || !ok) return shown + ": cannot write: " + std::strerror(ok ? errno : saved);
   return {};
 }
