@@ -1,18 +1,13 @@
-// \brief The batch command line's work: reading sources, the thread pool over
-// outputs and the output formats.
+// \brief The batch command line's work: reading sources, the outputs run on
+// the pool's threads, and the output formats.
 #include "cli/batch.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include <sstream>
-#include <system_error>
-#include <thread>
 
 #include "algorithms/pla_minimise.hpp"
 #include "cli/text.hpp"
@@ -24,6 +19,7 @@
 #include "model/convert.hpp"
 #include "model/cube_set.hpp"
 #include "runtime/deadline.hpp"
+#include "runtime/parallel.hpp"
 
 namespace brevot::batch {
 
@@ -260,43 +256,12 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
 
-  std::atomic<std::size_t> next{0};
-  std::size_t done = 0;
-  std::mutex mutex;
-  std::condition_variable changed;
-  auto work = [&] {
-    for (;;) {
-      const std::size_t k = next.fetch_add(1);
-      if (k >= outcomes.size()) return;
-      run_one(outcomes[order[k]], settings);
-      const std::lock_guard<std::mutex> lock(mutex);
-      ++done;
-      changed.notify_one();
-    }
-  };
-  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(settings.jobs, outcomes.size()));
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // a thread refused (a process limit): the work goes on with fewer
-    }
-  }
-  if (pool.empty()) work();
+  auto body = [&](std::size_t k) { run_one(outcomes[order[k]], settings); };
   if (settings.progress) {
-    std::unique_lock<std::mutex> lock(mutex);
-    std::size_t shown = static_cast<std::size_t>(-1);
-    while (done < outcomes.size()) {
-      if (done != shown) {
-        shown = done;
-        settings.progress(done, outcomes.size());
-      }
-      changed.wait_for(lock, std::chrono::milliseconds(100));
-    }
-    settings.progress(done, outcomes.size());
+    runtime::for_each_index(outcomes.size(), settings.jobs, body, settings.progress);
+  } else {
+    runtime::for_each_index(outcomes.size(), settings.jobs, body);
   }
-  for (std::thread& t : pool) t.join();
   run_joint(outcomes, sources, settings);
   return outcomes;
 }
@@ -323,19 +288,14 @@ std::string sop_line(const Outcome& o) {
   std::string line = cli::printable(s.output_name(o.output)) + " =";
   const Cover& cover = o.result->cover;
   if (cover.cubes.empty()) return line + " 0\n";
+  const unsigned n = cover.cubes.front().width();
+  std::vector<std::string> names;  // in PLA input order
+  for (unsigned j = 0; j < n; ++j) names.push_back(cli::printable(s.variable_name(n - 1 - j)));
   bool first = true;
   for (const Cube& cube : cover.cubes) {
     line += first ? " " : " + ";
     first = false;
-    std::string product;
-    for (unsigned v = cube.width(); v-- > 0;) {
-      const char c = cube.at(v);
-      if (c == 'X') continue;
-      if (!product.empty()) product += '*';
-      product += cli::printable(s.variable_name(v));
-      if (c == '0') product += '\'';
-    }
-    line += product.empty() ? "1" : product;
+    line += cli::product_term(cube, names);
   }
   return line + "\n";
 }

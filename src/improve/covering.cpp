@@ -27,8 +27,8 @@
 
 namespace brevot::improve {
 
-ReducedMatrix reduce_matrix(const CoverMatrix& m, const runtime::Deadline& deadline) {
-  const std::size_t nr = m.rows.size(), nc = m.weight.size();
+ReducedMatrix reduce_matrix(const SetCover& m, const runtime::Deadline& deadline) {
+  const std::size_t nr = m.rows.size(), nc = m.columns;
   std::vector<std::vector<std::uint32_t>> colrows(nc);
   for (std::uint32_t r = 0; r < nr; ++r) {
     for (std::uint32_t c : m.rows[r]) colrows[c].push_back(r);

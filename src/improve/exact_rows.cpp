@@ -25,26 +25,13 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
+using model::detail::inputs_contain;
+using model::detail::inputs_meet;
 using model::detail::kLow;
 
 /// Most primes, and most pieces of the ON-set, worked with.
 constexpr std::size_t kMostPrimes = 60000;
 constexpr std::size_t kMostPieces = std::size_t{1} << 18;
-
-bool inputs_meet(const Shape& s, const Word* a, const Word* b) {
-  for (unsigned i = 0; i < s.input_words; ++i) {
-    const Word x = a[i] & b[i];
-    if (((x | (x >> 1)) & kLow) != (s.full(i) & kLow)) return false;
-  }
-  return true;
-}
-
-bool inputs_contain(const Shape& s, const Word* a, const Word* b) {
-  for (unsigned i = 0; i < s.input_words; ++i) {
-    if ((b[i] & ~a[i]) != 0) return false;
-  }
-  return true;
-}
 
 /// True when cover `a` is better than `b`: fewer rows, then fewer literals.
 bool better(const CubeSet& a, const CubeSet& b) {
@@ -314,8 +301,7 @@ std::vector<std::uint32_t> corner_row(const CubeSet& primes, const Word* u, unsi
 }
 
 /// Adds the corner rows of every cube and output of `pieces` that `m` lacks.
-void add_corner_rows(CoverMatrix& m, const CubeSet& primes, const CubeSet& pieces,
-                     const runtime::Deadline& d) {
+void add_corner_rows(SetCover& m, const CubeSet& primes, const CubeSet& pieces, const runtime::Deadline& d) {
   const Shape& s = primes.shape();
   std::unordered_set<std::vector<std::uint32_t>, RowHash> seen(m.rows.begin(), m.rows.end());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -340,7 +326,7 @@ struct Solved {
 /// primes (none when < 0), below `cutoff`. With `complete` rows one integer
 /// program; otherwise rows are added for what each solution leaves uncovered
 /// until a solution covers the ON-set: each program's optimum is a bound.
-Solved solve_covering(CoverMatrix& m, bool complete, const std::vector<double>& weight, double most,
+Solved solve_covering(SetCover& m, bool complete, const std::vector<double>& weight, double most,
                       double cutoff, const CubeSet& primes, const CubeSet& on, const runtime::Deadline& d,
                       const RowSearchLimits* limits) {
   for (;;) {
@@ -435,12 +421,13 @@ ExactRows search_rows(const FunctionSets& f, const CubeSet& upper, const runtime
     ondc.append(f.dc);
     const CubeSet primes = limits ? multi_output_primes(ondc, limits->primes, d, limits->prime_work)
                                   : multi_output_primes(ondc, kMostPrimes, d);
-    CoverMatrix m;
+    SetCover m;
     bool complete = true;
     m.rows = RowBuilder(primes, d, limits ? limits->pieces : kMostPieces).build(f.on, complete);
     if (limits && !complete) throw TooLarge{};
     // Beyond the budget of pieces: a corner of every ON cube to start from.
     if (!complete) add_corner_rows(m, primes, f.on, d);
+    m.columns = static_cast<std::uint32_t>(primes.size());
     std::vector<double> literals;
     for (std::size_t p = 0; p < primes.size(); ++p) {
       m.weight.push_back(model::literals(s, primes[p]));
