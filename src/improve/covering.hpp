@@ -45,9 +45,11 @@ struct IlpOutcome {
 /// then the root relaxation's when that was solved, else 0. `obj` holds
 /// integers >= 0; every row must hold a column. With `most_nodes` >= 0 the
 /// search also stops after that many nodes, unfinished: a bound on work
-/// that, unlike the deadline, gives the same outcome on every run.
+/// that, unlike the deadline, gives the same outcome on every run. With
+/// `cuts` false no cut generator runs: on the covering problems of PLA rows
+/// they cost more at the root than they save in the search.
 IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
                            const std::vector<double>& obj, double most, double cutoff,
-                           const runtime::Deadline& deadline, int most_nodes = -1);
+                           const runtime::Deadline& deadline, int most_nodes = -1, bool cuts = true);
 
 }  // namespace brevot::improve

@@ -352,7 +352,7 @@ Solved solve_covering(SetCover& m, bool complete, const std::vector<double>& wei
       std::vector<double> obj;
       for (std::uint32_t c : core.columns) obj.push_back(weight[c]);
       const IlpOutcome o = solve_cover_ilp(core.rows, obj, most < 0 ? -1.0 : most - ess_count,
-                                           cutoff - ess_value, d, limits ? limits->nodes : -1);
+                                           cutoff - ess_value, d, limits ? limits->nodes : -1, false);
       out.finished = o.finished;
       out.bound = ess_value + o.bound;
       if (o.chosen.empty()) candidate.clear();
