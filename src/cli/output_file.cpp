@@ -123,10 +123,12 @@ std::string replace(const std::string& shown, const Target& target, std::string_
   return {};
 }
 
-// A character device or FIFO written where it is.
-std::string write_through(const std::string& shown, const Target& target, std::string_view text) {
+// A character device or FIFO written where it is (`flags` adds O_TRUNC for a
+// regular file written in place).
+std::string write_through(const std::string& shown, const Target& target, std::string_view text,
+                          int flags = 0) {
   int fd = -1;
-  while ((fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  while ((fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags)) < 0 && errno == EINTR) {
   }
   if (fd < 0) return shown + ": cannot write: " + std::strerror(errno);
   // A reader that goes away is an error to report (EPIPE), not a signal
@@ -148,6 +150,10 @@ std::string write_through(const std::string& shown, const Target& target, std::s
 std::string write_output_file(const std::string& path, std::string_view text) {
   const Target target = resolve(path);
   if (!target.error.empty()) return path + ": cannot write: " + target.error;
+  // A file of several names is one file: a new one renamed over this name
+  // would part it from the others, so it is written in place.
+  if (target.st && S_ISREG(target.st->st_mode) && target.st->st_nlink > 1)
+    return write_through(path, target, text, O_TRUNC);
   if (!target.st || S_ISREG(target.st->st_mode)) return replace(path, target, text);
   const mode_t type = target.st->st_mode & S_IFMT;
   if (type == S_IFCHR || type == S_IFIFO) return write_through(path, target, text);

@@ -105,6 +105,19 @@ TEST(OutputFile, LinksAreFollowedAndStayLinks) {
   EXPECT_EQ(dir.read("made.svg").rfind("<?xml", 0), 0u);
 }
 
+// A file of several names (hard links) is written in place: every name
+// still shows the one file, which holds the new text.
+TEST(OutputFile, AFileOfSeveralNamesStaysOneFile) {
+  TempDir dir;
+  dir.write("f.pla", kPla);
+  dir.write("out.pla", std::string(5000, 'x'));
+  ASSERT_EQ(::link((dir.path / "out.pla").c_str(), (dir.path / "other.pla").c_str()), 0);
+  const testing::RunResult r = run_in(dir, {"-o", "out.pla"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lstat_of(dir.path / "out.pla").st_ino, lstat_of(dir.path / "other.pla").st_ino);
+  EXPECT_EQ(dir.read("other.pla"), kMinimised);
+}
+
 // Reads the FIFO at `path` until its writer closes it, for at most 20 s.
 // The end is told by POLLHUP, so a reader that comes before the writer, or
 // a FIFO replaced by a regular file, does not pass for an empty text.
