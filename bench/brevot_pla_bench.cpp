@@ -14,6 +14,19 @@
 // --split-start also starts from the ON cubes split one output each and
 // keeps the better cover.
 //
+//   brevot_pla_bench --mode best|exact [--against BINARY] [--against-limit S]
+//                    [--threads N] [--time-limit S] DIR_OR_PLA...
+//
+// --mode runs the library's whole-PLA minimisation instead (the library's
+// reader, the per-output heuristics, the shared cover and for exact the
+// search), each PLA within --time-limit, and prints rows, literals, the
+// proven lower bound on rows, whether the rows are proven minimal (*), wall
+// and processor time (in this process, reading included); with --against
+// the same for BINARY (in exact mode run with -Dexact) stopped after
+// --against-limit seconds (default 60), whole process. The summary gives
+// geometric means, and for exact mode on how many PLAs each side proved the
+// minimum (BINARY's exact mode finishing counts as its proof).
+//
 // PLAs are read by a small reader of its own: .i .o .type (f fd fr fdr),
 // rows wrapped over lines, '|' ignored, '2' for '-', '4' for '1', '3' for '~'; files with
 // .mv, .kiss or .symbolic are skipped.
@@ -34,6 +47,7 @@
 
 #include "improve/cube_loop.hpp"
 #include "model/algebra.hpp"
+#include "pla_modes.hpp"
 
 namespace {
 
@@ -214,6 +228,30 @@ double ratio(double a, double b) { return b > 0 ? a / b : (a > 0 ? INFINITY : 1.
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlaModeOptions modes;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--mode" && a + 1 < argc) {
+      modes.mode = argv[++a];
+    } else if (arg == "--against" && a + 1 < argc) {
+      modes.against = argv[++a];
+    } else if (arg == "--against-limit" && a + 1 < argc) {
+      modes.against_limit = std::stod(argv[++a]);
+    } else if (arg == "--threads" && a + 1 < argc) {
+      modes.threads = static_cast<unsigned>(std::stoul(argv[++a]));
+    } else if (arg == "--time-limit" && a + 1 < argc) {
+      modes.limit = std::stod(argv[++a]);
+    } else if (fs::is_directory(arg)) {
+      for (const auto& e : fs::directory_iterator(arg))
+        if (e.is_regular_file()) modes.files.push_back(e.path());
+    } else {
+      modes.files.push_back(arg);
+    }
+  }
+  if (modes.mode == "best" || modes.mode == "exact") {
+    std::sort(modes.files.begin(), modes.files.end());
+    return run_pla_mode(modes);
+  }
   std::string against;
   unsigned threads = 1;
   double limit = 60;

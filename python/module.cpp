@@ -14,7 +14,6 @@
 #include <cmath>
 #include <exception>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -329,26 +328,6 @@ brevot::Pla minimised_pla(const brevot::Pla& pla, brevot::PlaCover cover) {
   return out;
 }
 
-// The covers of every output as one PLA's rows, as the command line writes
-// them: in order of first appearance, output by output, cubes with the same
-// input part one row feeding several outputs.
-brevot::PlaCover joined(const brevot::Pla& pla, const std::vector<brevot::Cover>& covers) {
-  std::vector<std::string> order;
-  std::map<std::string, std::string> feeds;
-  for (unsigned k = 0; k < covers.size(); ++k) {
-    for (const brevot::Cube& cube : covers[k].cubes) {
-      std::string inputs = cube.text();
-      std::replace(inputs.begin(), inputs.end(), 'X', '-');
-      auto [it, fresh] = feeds.emplace(inputs, std::string(pla.outputs, '0'));
-      if (fresh) order.push_back(inputs);
-      it->second[k] = '1';
-    }
-  }
-  brevot::PlaCover cover(pla.inputs, pla.outputs);
-  for (const std::string& inputs : order) cover.add(inputs + " " + feeds[inputs]);
-  return cover;
-}
-
 // Every output minimised on its own (`jobs` at a time, without the GIL), the
 // covers joined into one PLA.
 PyPla minimise_separately(const brevot::Pla& pla, brevot::Algorithm algorithm, const brevot::Params& params,
@@ -382,7 +361,7 @@ PyPla minimise_separately(const brevot::Pla& pla, brevot::Algorithm algorithm, c
     out.out_of_time = out.out_of_time || r.result.out_of_time;
     covers.push_back(r.result.cover);
   }
-  brevot::PlaCover cover = joined(pla, covers);
+  brevot::PlaCover cover = brevot::join_outputs(pla.inputs, covers);
   out.pla = minimised_pla(pla, std::move(cover));
   return out;
 }
@@ -415,7 +394,7 @@ PyPla minimise_pla(const PyPla& source, py::handle algorithm_arg, py::handle tim
   // The shared rows written output by output, as the command line does.
   std::vector<brevot::Cover> shares;
   for (unsigned k = 0; k < pla.outputs; ++k) shares.push_back(result.cover.output(k));
-  out.pla = minimised_pla(pla, joined(pla, shares));
+  out.pla = minimised_pla(pla, brevot::join_outputs(pla.inputs, shares));
   return out;
 }
 

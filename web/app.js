@@ -539,7 +539,7 @@ function startRun(job) {
   state.run = { id, stage: 'all', index: 0, started: performance.now(), stageStarted: performance.now(),
                 count: job.functions.length, timeLimit: job.timeLimit };
   state.result = {
-    id, header: job.header, stopped: null, tab: state.tab, shared: null,
+    id, header: job.header, stopped: null, tab: state.tab, shared: null, together: Boolean(job.pla),
     functions: job.functions.map((f) => Object.assign({}, f, { stages: {}, error: null })),
   };
   if (state.methodsOutput >= job.functions.length) state.methodsOutput = 0;
@@ -679,6 +679,8 @@ function render() {
   for (const s of STAGES) {
     const radio = $('shown-' + s);
     radio.disabled = !fs.some((f) => f.stages[s]);
+    // "All outputs together" only where a PLA's outputs are minimised together.
+    if (s === 'shared') radio.parentElement.hidden = !result.together;
     radio.checked = s === state.shown;
   }
 

@@ -17,8 +17,7 @@ namespace brevot {
 /// Every message the program can end with; the fields each one takes are
 /// listed beside it, in order.
 enum class MessageId : std::uint16_t {
-  none,      ///< no message (an allocation point a heuristic does not have)
-  verbatim,  ///< {one line, lines}: a text given whole by its caller
+  none,  ///< no message (an allocation point a heuristic does not have)
   // Problem input.
   too_many_variables,
   too_many_minterms,
@@ -35,9 +34,16 @@ enum class MessageId : std::uint16_t {
   cube_character,  ///< {the written cube}
   cube_widths,     ///< {cube, cube}: two cubes of different widths
   cube_position,   ///< {cube, variable}: a variable the cube does not have
+  call_refused,    ///< {function, fault}: a call whose arguments do not fit together
+  row_width,       ///< {cube width, inputs}: a cube of another width joined into PLA rows
   // PLAs.
-  malformed_pla,  ///< {file, line, fault}
-  pla_unopened,   ///< {file, reason}
+  malformed_pla,    ///< {file, line, fault}
+  pla_unopened,     ///< {file, reason}
+  nothing_to_read,  ///< {file}: a stream without a buffer
+  pla_unwritten,    ///< {file}
+  // Karnaugh maps.
+  map_inputs,  ///< {function, n}: more inputs than a map shows
+  map_names,   ///< not one name per input
   // The dialogue's own ends.
   dialogue_input_unopened,   ///< {file}
   dialogue_output_unopened,  ///< {file}
@@ -84,9 +90,6 @@ class Error : public std::runtime_error {
   /// The error of message `id`, its kind the one the table gives it.
   explicit Error(MessageId id, std::vector<std::string> fields = {});
   explicit Error(Message message);
-  /// A text given whole: `what()` is `message` (one line, no line end),
-  /// `lines()` is `lines`.
-  Error(Kind kind, std::string message, std::string lines);
 
   Kind kind() const { return kind_; }
   MessageId id() const { return message_.id; }

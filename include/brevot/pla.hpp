@@ -81,6 +81,12 @@ class PlaCover {
   std::unique_ptr<Impl> impl_;
 };
 
+/// One single-output cover per output (variable n - 1 is input 0) as the
+/// rows of one PLA: in order of first appearance, output by output, cubes
+/// with the same input part one row feeding all their outputs. Throws
+/// `Error` (kind usage) for a cube not `inputs` wide.
+PlaCover join_outputs(unsigned inputs, const std::vector<Cover>& covers);
+
 /// The `.type` of a written PLA: which of ON, DC and OFF it holds as rows.
 enum class PlaType { f, fd, fr, fdr };
 
@@ -138,8 +144,9 @@ struct PlaOutputResult {
 struct PlaResult {
   /// The shared cover: a row feeds every output it has a 1 for.
   PlaCover cover;
-  /// Per output, its own minimisation (for `best` and `exact`, the eight
-  /// heuristics' best cover, one of the starts of the joint run).
+  /// Per output, its own minimisation (for `best`, the eight heuristics'
+  /// best cover, one of the starts of the joint run; for `exact`, the
+  /// output's share of `cover`).
   std::vector<PlaOutputResult> outputs;
   /// A proven lower bound on the rows of any cover.
   std::optional<std::size_t> lower_bound;
@@ -154,7 +161,7 @@ struct PlaResult {
 /// `params.time_limit_seconds`). `best`: all outputs together by the
 /// cube-level engine, so that rows are shared (fewest rows, then literals),
 /// started from the merged per-output covers and the PLA's own rows.
-/// `exact`: from best mode's cover, the fewest rows possible (then the
+/// `exact`: from the engine's cover, the fewest rows possible (then the
 /// fewest literals among those), proven; at the time limit the best cover
 /// found with a proven `lower_bound`, not `proven_minimal`. Other
 /// algorithms: each output on its own, cubes with the same input part merged

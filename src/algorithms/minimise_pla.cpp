@@ -118,6 +118,11 @@ PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, 
   improve::LoopSettings loop;
   if (params.deadline) loop.deadline = *params.deadline;
   loop.threads = params.threads;
+  if (per_output.empty()) {
+    model::CubeSet best = improve::best_cover(f, {rows}, loop);
+    out_of_time = loop.deadline.passed();
+    return pla_cover(std::move(best));
+  }
   model::CubeSet best = improve::best_cover(f, {merged, rows}, loop);
   if (cheaper(merged, best)) best = std::move(merged);
   out_of_time = loop.deadline.passed();
@@ -143,6 +148,33 @@ JointCover exact_joint_cover(const Pla& pla, const PlaCover& start, const runtim
   return out;
 }
 
+JointCover exact_joint(const Pla& pla, const Params& params, Minimiser minimiser) {
+  const runtime::Deadline deadline =
+      params.deadline ? *params.deadline : runtime::Deadline::in_seconds(params.time_limit_seconds);
+  Params p = params;
+  p.deadline = &deadline;
+  bool late = false;
+  // The engine from the PLA's own rows: a quick first cover, whose rows the
+  // search has to beat. (The eight heuristics per output cost more than the
+  // search itself on most PLAs.)
+  JointCover out = exact_joint_cover(pla, best_joint_cover(pla, {}, p, late), deadline);
+  if (!out.proven_minimal && !deadline.passed()) {
+    // No proof, and time left: the primes were too many to hold. Best mode
+    // with the heuristics' starts may still find fewer rows.
+    std::vector<Cover> covers;
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      covers.push_back(deadline.passed()
+                           ? output_rows(pla, k).result.cover
+                           : minimise_output(pla, k, Algorithm::all, p, minimiser).result.cover);
+    }
+    PlaCover best = best_joint_cover(pla, covers, p, late);
+    if (cheaper(cubes(best), cubes(out.cover))) out.cover = std::move(best);
+    out.proven_minimal = out.lower_bound >= out.cover.size();
+  }
+  out.out_of_time = !out.proven_minimal && deadline.passed();
+  return out;
+}
+
 std::size_t row_lower_bound(const Pla& pla, const PlaCover& cover, const runtime::Deadline& deadline) {
   return improve::row_lower_bound(function_sets(pla), cubes(cover), deadline);
 }
@@ -154,8 +186,23 @@ PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& given) {
   Params params = given;
   if (params.deadline == nullptr) params.deadline = &own;
   const runtime::Deadline& deadline = *params.deadline;
-  // Every output on its own; best and exact mode start from the eight heuristics' best covers.
-  const bool joint = algorithm == Algorithm::best || algorithm == Algorithm::exact;
+  if (algorithm == Algorithm::exact) {
+    const JointCover exact = exact_joint(pla, params);
+    result.cover = exact.cover;
+    result.lower_bound = exact.lower_bound;
+    result.proven_minimal = exact.proven_minimal;
+    result.out_of_time = exact.out_of_time;
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      PlaOutputResult o;
+      o.result.cover = result.cover.output(k);
+      o.result.algorithm = Algorithm::exact;
+      o.result.out_of_time = result.out_of_time;
+      result.outputs.push_back(std::move(o));
+    }
+    return result;
+  }
+  // Every output on its own; best mode starts from the eight heuristics' best covers.
+  const bool joint = algorithm == Algorithm::best;
   const Algorithm per_output = joint ? Algorithm::all : algorithm;
   std::vector<Cover> covers;
   std::size_t bound = 0;
@@ -176,14 +223,7 @@ PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& given) {
     bool late = false;
     result.cover = best_joint_cover(pla, covers, params, late);
     result.out_of_time = result.out_of_time || late;
-    if (algorithm == Algorithm::exact) {
-      const JointCover exact = exact_joint_cover(pla, result.cover, deadline);
-      result.cover = exact.cover;
-      bound = std::max(bound, exact.lower_bound);
-      result.out_of_time = exact.out_of_time;
-    } else {
-      bound = std::max(bound, row_lower_bound(pla, result.cover, deadline));
-    }
+    bound = std::max(bound, row_lower_bound(pla, result.cover, deadline));
   } else {
     model::CubeSet merged(model::Shape(pla.inputs, pla.outputs));
     for (unsigned k = 0; k < covers.size(); ++k) add_output_rows(merged, covers[k], k);

@@ -29,7 +29,8 @@ PlaOutputResult output_rows(const Pla& pla, unsigned k);
 /// Best mode on all outputs together: the cube-level engine started from
 /// the merged per-output covers (`per_output[k]` covers output k) and from
 /// the PLA's own rows; the cheapest cover (rows, then literals) is kept,
-/// never worse than the merged covers. Sets `out_of_time` when the deadline
+/// never worse than the merged covers. With `per_output` empty, from the
+/// PLA's own rows alone. Sets `out_of_time` when the deadline
 /// cut the work short.
 PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, const Params& params,
                           bool& out_of_time);
@@ -48,6 +49,13 @@ struct JointCover {
 /// At the deadline, or when the primes outgrow what can be held, the best
 /// cover found with the bound proved so far.
 JointCover exact_joint_cover(const Pla& pla, const PlaCover& start, const runtime::Deadline& deadline);
+
+/// Exact mode on a whole PLA within `params`' deadline (or time limit): the
+/// engine's cover from the PLA's rows, then `exact_joint_cover` from it;
+/// when that ends without a proof before the deadline (too many primes),
+/// best mode with the per-output heuristics' starts (by `minimiser`) too,
+/// the cheaper cover kept.
+JointCover exact_joint(const Pla& pla, const Params& params, Minimiser minimiser = minimise);
 
 /// A proven lower bound on the rows of any cover of `pla`, at most the rows
 /// of `cover` (a cover of `pla`). Bounded work, cheap beside best mode;

@@ -1,18 +1,13 @@
-// \brief The batch command line's work: reading sources, the thread pool over
-// outputs and the output formats.
+// \brief The batch command line's work: reading sources, the outputs run on
+// the pool's threads, and the output formats.
 #include "cli/batch.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include <sstream>
-#include <system_error>
-#include <thread>
 
 #include "algorithms/pla_minimise.hpp"
 #include "cli/text.hpp"
@@ -24,6 +19,7 @@
 #include "model/convert.hpp"
 #include "model/cube_set.hpp"
 #include "runtime/deadline.hpp"
+#include "runtime/parallel.hpp"
 
 namespace brevot::batch {
 
@@ -127,19 +123,20 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
     bool late = false;
     const runtime::Deadline deadline = params.deadline ? *params.deadline : runtime::Deadline{};
     try {
-      PlaCover shared = best_joint_cover(s.pla, covers, params, late);
       // Each row is one cube of every output it feeds: no cover has fewer
       // rows than any output's bound on cubes.
       std::size_t bound = 0;
       for (const Outcome* o : mine)
         if (o->result->lower_bound) bound = std::max(bound, *o->result->lower_bound);
+      PlaCover shared;
       if (settings.algorithm == Algorithm::exact) {
-        JointCover exact = exact_joint_cover(s.pla, shared, deadline);
+        JointCover exact = exact_joint(s.pla, params, settings.minimiser);
         shared = std::move(exact.cover);
         bound = std::max(bound, exact.lower_bound);
         late = exact.out_of_time;
-      } else if (settings.lower_bound) {
-        bound = std::max(bound, row_lower_bound(s.pla, shared, deadline));
+      } else {
+        shared = best_joint_cover(s.pla, covers, params, late);
+        if (settings.lower_bound) bound = std::max(bound, row_lower_bound(s.pla, shared, deadline));
       }
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -179,15 +176,18 @@ void run_one(Outcome& o, const RunSettings& settings) {
     const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
     std::optional<Result> result;
-    // Best and exact mode on a whole PLA start from the best of the eight per
-    // output, or past the deadline from the output's own rows.
+    // Best mode on a whole PLA starts from the best of the eight per output,
+    // or past the deadline from the output's own rows; exact mode from the
+    // PLA's rows (see run_joint).
     const bool together = joint(source, settings);
-    const bool late = together && settings.params.deadline && settings.params.deadline->passed();
+    const bool late = together && (settings.algorithm == Algorithm::exact ||
+                                   (settings.params.deadline && settings.params.deadline->passed()));
     if (source.is_pla) {
       const Algorithm algorithm = together ? Algorithm::all : settings.algorithm;
       PlaOutputResult r =
           late ? output_rows(source.pla, o.output)
                : minimise_output(source.pla, o.output, algorithm, settings.params, settings.minimiser);
+      if (late) r.cube_level = past_heuristic_limits(problem);
       o.cube_level = std::move(r.cube_level);
       result = std::move(r.result);
     } else {
@@ -256,43 +256,12 @@ std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& 
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return size[a] > size[b]; });
 
-  std::atomic<std::size_t> next{0};
-  std::size_t done = 0;
-  std::mutex mutex;
-  std::condition_variable changed;
-  auto work = [&] {
-    for (;;) {
-      const std::size_t k = next.fetch_add(1);
-      if (k >= outcomes.size()) return;
-      run_one(outcomes[order[k]], settings);
-      const std::lock_guard<std::mutex> lock(mutex);
-      ++done;
-      changed.notify_one();
-    }
-  };
-  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(settings.jobs, outcomes.size()));
-  std::vector<std::thread> pool;
-  for (std::size_t t = 0; t < threads; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // a thread refused (a process limit): the work goes on with fewer
-    }
-  }
-  if (pool.empty()) work();
+  auto body = [&](std::size_t k) { run_one(outcomes[order[k]], settings); };
   if (settings.progress) {
-    std::unique_lock<std::mutex> lock(mutex);
-    std::size_t shown = static_cast<std::size_t>(-1);
-    while (done < outcomes.size()) {
-      if (done != shown) {
-        shown = done;
-        settings.progress(done, outcomes.size());
-      }
-      changed.wait_for(lock, std::chrono::milliseconds(100));
-    }
-    settings.progress(done, outcomes.size());
+    runtime::for_each_index(outcomes.size(), settings.jobs, body, settings.progress);
+  } else {
+    runtime::for_each_index(outcomes.size(), settings.jobs, body);
   }
-  for (std::thread& t : pool) t.join();
   run_joint(outcomes, sources, settings);
   return outcomes;
 }
@@ -319,19 +288,14 @@ std::string sop_line(const Outcome& o) {
   std::string line = cli::printable(s.output_name(o.output)) + " =";
   const Cover& cover = o.result->cover;
   if (cover.cubes.empty()) return line + " 0\n";
+  const unsigned n = cover.cubes.front().width();
+  std::vector<std::string> names;  // in PLA input order
+  for (unsigned j = 0; j < n; ++j) names.push_back(cli::printable(s.variable_name(n - 1 - j)));
   bool first = true;
   for (const Cube& cube : cover.cubes) {
     line += first ? " " : " + ";
     first = false;
-    std::string product;
-    for (unsigned v = cube.width(); v-- > 0;) {
-      const char c = cube.at(v);
-      if (c == 'X') continue;
-      if (!product.empty()) product += '*';
-      product += cli::printable(s.variable_name(v));
-      if (c == '0') product += '\'';
-    }
-    line += product.empty() ? "1" : product;
+    line += cli::product_term(cube, names);
   }
   return line + "\n";
 }

@@ -27,6 +27,7 @@
 #include "cli/text.hpp"
 #include "io/problem_text.hpp"
 #include "runtime/deadline.hpp"
+#include "runtime/messages.hpp"
 
 namespace brevot {
 
@@ -264,9 +265,9 @@ int run_command_line(int argc, char** argv, Minimiser minimiser) {
       }
       sources.push_back(std::move(source));
     } catch (const Error& e) {
-      // The problem file reader's texts for the limits do not name the file.
+      // Messages that do not open with the file get its name in front.
       const std::string what = e.what();
-      message(what.rfind(name, 0) == 0 ? what : name + ": " + what);
+      message(opens_with_file(e.id()) ? what : name + ": " + what);
       input_error = true;
     } catch (const std::bad_alloc&) {
       message(name + ": out of memory");

@@ -105,15 +105,10 @@ std::vector<std::pair<unsigned, unsigned>> runs(const Layout& layout, int axis, 
 void check(const MapFunction& function) {
   const unsigned n = function.problem.n;
   if (n < 1 || n > kMapMaxInputs) {
-    std::string message = "a Karnaugh map shows functions of 1 to 6 inputs; ";
-    message +=
-        (function.name.empty() ? std::string("the function") : function.name) + " has " + std::to_string(n);
-    throw Error(Error::Kind::usage, message, message + "\n");
+    throw Error(MessageId::map_inputs,
+                {function.name.empty() ? std::string("the function") : function.name, std::to_string(n)});
   }
-  if (function.names.size() != n) {
-    const std::string message = "a Karnaugh map needs one name per input";
-    throw Error(Error::Kind::usage, message, message + "\n");
-  }
+  if (function.names.size() != n) throw Error(MessageId::map_names);
 }
 
 std::string label(std::size_t index, std::size_t count) {
@@ -171,19 +166,6 @@ std::string cell_labels(const std::vector<Cube>& cubes, unsigned m) {
   for (std::size_t k = 0; k < cubes.size(); ++k)
     if (contains(cubes[k], m)) labels += label(k, cubes.size());
   return labels;
-}
-
-// The product term of `cube` as the sop format writes it.
-std::string product_term(const Cube& cube, const std::vector<std::string>& names) {
-  std::string s;
-  for (unsigned j = 0; j < cube.width(); ++j) {
-    const char c = cube.at(cube.width() - 1 - j);
-    if (c == 'X') continue;
-    if (!s.empty()) s += '*';
-    s += names[j];
-    if (c == '0') s += '\'';
-  }
-  return s.empty() ? "1" : s;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "cli/output_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,14 +123,24 @@ std::string replace(const std::string& shown, const Target& target, std::string_
   return {};
 }
 
-// A character device or FIFO written where it is.
-std::string write_through(const std::string& shown, const Target& target, std::string_view text) {
+// A character device or FIFO written where it is (`flags` adds O_TRUNC for a
+// regular file written in place).
+std::string write_through(const std::string& shown, const Target& target, std::string_view text,
+                          int flags = 0) {
   int fd = -1;
-  while ((fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  while ((fd = ::open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags)) < 0 && errno == EINTR) {
   }
   if (fd < 0) return shown + ": cannot write: " + std::strerror(errno);
+  // A reader that goes away is an error to report (EPIPE), not a signal
+  // that ends the program without a word.
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool swapped = ::sigaction(SIGPIPE, &ignore, &before) == 0;
   const bool ok = write_all(fd, text);
   const int saved = errno;
+  if (swapped) ::sigaction(SIGPIPE, &before, nullptr);
   if (::close(fd) != 0 || !ok) return shown + ": cannot write: " + std::strerror(ok ? errno : saved);
   return {};
 }
@@ -139,6 +150,10 @@ std::string write_through(const std::string& shown, const Target& target, std::s
 std::string write_output_file(const std::string& path, std::string_view text) {
   const Target target = resolve(path);
   if (!target.error.empty()) return path + ": cannot write: " + target.error;
+  // A file of several names is one file: a new one renamed over this name
+  // would part it from the others, so it is written in place.
+  if (target.st && S_ISREG(target.st->st_mode) && target.st->st_nlink > 1)
+    return write_through(path, target, text, O_TRUNC);
   if (!target.st || S_ISREG(target.st->st_mode)) return replace(path, target, text);
   const mode_t type = target.st->st_mode & S_IFMT;
   if (type == S_IFCHR || type == S_IFIFO) return write_through(path, target, text);

@@ -14,6 +14,8 @@ namespace brevot::cli {
 /// - a regular file: a temporary file beside it takes the text, is synced
 ///   to disk, is given the file's mode (and owner, where permitted), then
 ///   renamed over it, so that readers see the old or the new text whole;
+/// - a regular file of several names (hard links): written in place, so that
+///   every name keeps showing the one file;
 /// - a character device or a FIFO: opened and written in place (a FIFO
 ///   waits for its reader);
 /// - anything else (a directory, a block device, a socket): not written.

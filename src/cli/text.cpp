@@ -127,4 +127,16 @@ std::string xml_text(std::string_view s) {
   return out;
 }
 
+std::string product_term(const Cube& cube, const std::vector<std::string>& names) {
+  std::string s;
+  for (unsigned j = 0; j < cube.width(); ++j) {
+    const char c = cube.at(cube.width() - 1 - j);
+    if (c == 'X') continue;
+    if (!s.empty()) s += '*';
+    s += names[j];
+    if (c == '0') s += '\'';
+  }
+  return s.empty() ? "1" : s;
+}
+
 }  // namespace brevot::cli

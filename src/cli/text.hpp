@@ -1,10 +1,13 @@
 // \brief Text taken from input (file names, `.ilb` and `.ob` names, the
 // PLA reader's quotes of a line) made safe to show: on a terminal, in
-// messages, in JSON and in SVG.
+// messages, in JSON and in SVG; and cubes written as products of names.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "brevot/cube.hpp"
 
 namespace brevot::cli {
 
@@ -20,5 +23,11 @@ std::string json_string(std::string_view s);
 /// `printable(s)` with the characters XML gives a meaning escaped: fit
 /// for the text and attribute values of an XML document.
 std::string xml_text(std::string_view s);
+
+/// The product term of `cube` as the sop format writes it: the names of
+/// its fixed inputs joined by `*`, `'` after a complemented one, "1" for the
+/// cube of all X. `names` holds one name per input in PLA input order (input
+/// j is variable n - 1 - j).
+std::string product_term(const Cube& cube, const std::vector<std::string>& names);
 
 }  // namespace brevot::cli

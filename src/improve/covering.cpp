@@ -27,8 +27,8 @@
 
 namespace brevot::improve {
 
-ReducedMatrix reduce_matrix(const CoverMatrix& m, const runtime::Deadline& deadline) {
-  const std::size_t nr = m.rows.size(), nc = m.weight.size();
+ReducedMatrix reduce_matrix(const SetCover& m, const runtime::Deadline& deadline) {
+  const std::size_t nr = m.rows.size(), nc = m.columns;
   std::vector<std::vector<std::uint32_t>> colrows(nc);
   for (std::uint32_t r = 0; r < nr; ++r) {
     for (std::uint32_t c : m.rows[r]) colrows[c].push_back(r);
@@ -221,7 +221,7 @@ bool lock_solver(std::unique_lock<std::timed_mutex>& lock, const runtime::Deadli
 
 IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
                            const std::vector<double>& obj, double most, double cutoff,
-                           const runtime::Deadline& deadline, int most_nodes) {
+                           const runtime::Deadline& deadline, int most_nodes, bool cuts) {
   IlpOutcome out;
   const int nc = static_cast<int>(obj.size());
   CoinPackedMatrix matrix(false, 0, 0);
@@ -332,18 +332,20 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
   // and a short search has no time for them: the plain search with a greedy
   // start only.
   if (entries <= 20000 && most_nodes < 0) {
-    CglProbing probing;
-    probing.setUsingObjective(1);
-    probing.setMaxPass(1);
-    probing.setMaxProbe(100);
-    probing.setMaxLook(50);
-    probing.setRowCuts(3);
-    probing.setLogLevel(0);
-    model.addCutGenerator(&probing, -98, "Probing");
-    CglGomory gomory;
-    model.addCutGenerator(&gomory, -98, "Gomory");
-    CglKnapsackCover knapsack;
-    model.addCutGenerator(&knapsack, -98, "Knapsack");
+    if (cuts) {
+      CglProbing probing;
+      probing.setUsingObjective(1);
+      probing.setMaxPass(1);
+      probing.setMaxProbe(100);
+      probing.setMaxLook(50);
+      probing.setRowCuts(3);
+      probing.setLogLevel(0);
+      model.addCutGenerator(&probing, -98, "Probing");
+      CglGomory gomory;
+      model.addCutGenerator(&gomory, -98, "Gomory");
+      CglKnapsackCover knapsack;
+      model.addCutGenerator(&knapsack, -98, "Knapsack");
+    }
     CbcRounding rounding(model);
     model.addHeuristic(&rounding);
   }
@@ -378,7 +380,7 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
 
 IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
                            const std::vector<double>& obj, double most, double cutoff,
-                           const runtime::Deadline& deadline, int most_nodes) {
+                           const runtime::Deadline& deadline, int most_nodes, bool /*cuts*/) {
   // Without the solver: the library's own branch and bound over a bounded
   // number of nodes, for the fewest columns only.
   IlpOutcome out;

@@ -13,15 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "improve/set_cover.hpp"
 #include "runtime/deadline.hpp"
 
 namespace brevot::improve {
-
-/// A covering matrix: the columns of each row, ascending, and a weight per column.
-struct CoverMatrix {
-  std::vector<std::vector<std::uint32_t>> rows;
-  std::vector<std::uint32_t> weight;
-};
 
 /// What the reductions leave: the columns chosen on the way (essential, or
 /// made so by dominance) and the cyclic core.
@@ -35,7 +30,7 @@ struct ReducedMatrix {
 /// dropped) and column dominance (a column whose rows another column of no
 /// more weight holds is dropped), repeated until nothing changes. Every row
 /// must hold a column. Checks `deadline` as it goes (throws `runtime::Interrupted`).
-ReducedMatrix reduce_matrix(const CoverMatrix& m, const runtime::Deadline& deadline = {});
+ReducedMatrix reduce_matrix(const SetCover& m, const runtime::Deadline& deadline = {});
 
 struct IlpOutcome {
   std::vector<std::uint32_t>
@@ -50,9 +45,11 @@ struct IlpOutcome {
 /// then the root relaxation's when that was solved, else 0. `obj` holds
 /// integers >= 0; every row must hold a column. With `most_nodes` >= 0 the
 /// search also stops after that many nodes, unfinished: a bound on work
-/// that, unlike the deadline, gives the same outcome on every run.
+/// that, unlike the deadline, gives the same outcome on every run. With
+/// `cuts` false no cut generator runs: on the covering problems of PLA rows
+/// they cost more at the root than they save in the search.
 IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
                            const std::vector<double>& obj, double most, double cutoff,
-                           const runtime::Deadline& deadline, int most_nodes = -1);
+                           const runtime::Deadline& deadline, int most_nodes = -1, bool cuts = true);
 
 }  // namespace brevot::improve

@@ -8,6 +8,7 @@
 
 #include "improve/covering.hpp"
 #include "improve/improve.hpp"
+#include "improve/minterm_matrix.hpp"
 #include "improve/primes.hpp"
 
 namespace brevot::improve {
@@ -28,29 +29,13 @@ void exact_search(const Problem& problem, const Space& space, const runtime::Dea
   }
   CbList<W> primes = all_primes<W>(std::move(input), n, deadline);
 
-  CoverMatrix m;
+  MintermMatrix<W> matrix(f);
   CbList<W> columns;
-  std::vector<std::int32_t> row_of(f.on_count(), -1);
   for (const auto& p : primes) {
-    std::uint32_t col = static_cast<std::uint32_t>(columns.size());
-    bool useful = false;
-    f.walk(p, [&](std::int32_t i) {
-      if (i >= 0 && static_cast<std::uint32_t>(i) < f.on_count()) {
-        if (row_of[i] < 0) {
-          row_of[i] = static_cast<std::int32_t>(m.rows.size());
-          m.rows.emplace_back();
-        }
-        m.rows[row_of[i]].push_back(col);
-        useful = true;
-      }
-      return true;
-    });
-    if (useful) {
-      columns.push_back(p);
-      m.weight.push_back(n - static_cast<unsigned>(p.free_count()));
-    }
+    if (matrix.add_column(p, [](std::int32_t) { return true; })) columns.push_back(p);
     if (Clock::now() > deadline) throw OutOfTime{};
   }
+  const SetCover& m = matrix.matrix();
   ReducedMatrix core = reduce_matrix(m, limit);
 
   auto install = [&](const std::vector<std::uint32_t>& chosen) {
@@ -99,8 +84,7 @@ Result minimise_exact(const Problem& problem, Result result, const runtime::Dead
     result.out_of_time = true;
   } else if (!space.empty && !result.cover.cubes.empty()) {
     try {
-      with_width(space.n(),
-                 [&](auto w) { exact_search<decltype(w)::value>(problem, space, limit, result); });
+      with_width(space.n(), [&](auto w) { exact_search<decltype(w)::value>(problem, space, limit, result); });
     } catch (const OutOfTime&) {
       // The best cover so far stands, with the best bound proved so far.
       result.out_of_time = true;

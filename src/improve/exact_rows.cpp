@@ -25,26 +25,13 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
+using model::detail::inputs_contain;
+using model::detail::inputs_meet;
 using model::detail::kLow;
 
 /// Most primes, and most pieces of the ON-set, worked with.
 constexpr std::size_t kMostPrimes = 60000;
 constexpr std::size_t kMostPieces = std::size_t{1} << 18;
-
-bool inputs_meet(const Shape& s, const Word* a, const Word* b) {
-  for (unsigned i = 0; i < s.input_words; ++i) {
-    const Word x = a[i] & b[i];
-    if (((x | (x >> 1)) & kLow) != (s.full(i) & kLow)) return false;
-  }
-  return true;
-}
-
-bool inputs_contain(const Shape& s, const Word* a, const Word* b) {
-  for (unsigned i = 0; i < s.input_words; ++i) {
-    if ((b[i] & ~a[i]) != 0) return false;
-  }
-  return true;
-}
 
 /// True when cover `a` is better than `b`: fewer rows, then fewer literals.
 bool better(const CubeSet& a, const CubeSet& b) {
@@ -75,6 +62,7 @@ std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const T
   constexpr std::size_t kMostCandidates = 1500;
   constexpr std::uint64_t kMostWork = std::uint64_t{1} << 25;
   CubeSet cand(s);
+  std::vector<unsigned> cand_output;
   std::vector<Word> c(s.words);
   std::uint64_t state = 0x9e3779b97f4a7c15ull;
   auto next_random = [&] {
@@ -104,23 +92,44 @@ std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const T
           // A free field becomes 01 (input 0) or 10 (input 1).
           c[w] = (c[w] & ~(free | (free << 1))) | (free & ~pick) | ((free & pick) << 1);
         }
-        if (!in_dc(c.data())) cand.add(c.data());
+        if (!in_dc(c.data())) {
+          cand.add(c.data());
+          cand_output.push_back(k);
+        }
       }
     }
   }
-  std::vector<std::size_t> chosen;
-  std::vector<Word> t(s.words);
+  // The OFF-set's cubes by output: a product term feeding outputs K meets
+  // none of the lists of K in its inputs.
+  std::vector<std::vector<std::size_t>> off_by_output(s.outputs);
+  for (std::size_t o = 0; o < off.size(); ++o) {
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      if (model::output(s, off[o], k)) off_by_output[k].push_back(o);
+    }
+  }
   std::uint64_t work = 0;
+  std::vector<Word> t(s.words);
+  auto meets_off = [&](unsigned k) {
+    std::size_t seen = 0;
+    bool meets = false;
+    for (std::size_t o : off_by_output[k]) {
+      ++seen;
+      if (inputs_meet(s, t.data(), off[o])) {
+        meets = true;
+        break;
+      }
+    }
+    work += seen + 1;
+    return meets;
+  };
+  std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < cand.size() && work < kMostWork; ++i) {
     if ((i & 63) == 0 && d.passed()) break;
+    const unsigned ki = cand_output[i];
     bool apart = true;
     for (std::size_t c : chosen) {
-      model::supercube(s, cand[i], cand[c], t.data());
-      bool meets_off = false;
-      std::size_t o = 0;
-      for (; o < off.size() && !meets_off; ++o) meets_off = model::intersects(s, t.data(), off[o]);
-      work += o + 1;
-      if (!meets_off) {
+      for (unsigned w = 0; w < s.input_words; ++w) t[w] = cand[i][w] | cand[c][w];
+      if (!meets_off(ki) && (cand_output[c] == ki || !meets_off(cand_output[c]))) {
         apart = false;
         break;
       }
@@ -292,8 +301,7 @@ std::vector<std::uint32_t> corner_row(const CubeSet& primes, const Word* u, unsi
 }
 
 /// Adds the corner rows of every cube and output of `pieces` that `m` lacks.
-void add_corner_rows(CoverMatrix& m, const CubeSet& primes, const CubeSet& pieces,
-                     const runtime::Deadline& d) {
+void add_corner_rows(SetCover& m, const CubeSet& primes, const CubeSet& pieces, const runtime::Deadline& d) {
   const Shape& s = primes.shape();
   std::unordered_set<std::vector<std::uint32_t>, RowHash> seen(m.rows.begin(), m.rows.end());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -318,7 +326,7 @@ struct Solved {
 /// primes (none when < 0), below `cutoff`. With `complete` rows one integer
 /// program; otherwise rows are added for what each solution leaves uncovered
 /// until a solution covers the ON-set: each program's optimum is a bound.
-Solved solve_covering(CoverMatrix& m, bool complete, const std::vector<double>& weight, double most,
+Solved solve_covering(SetCover& m, bool complete, const std::vector<double>& weight, double most,
                       double cutoff, const CubeSet& primes, const CubeSet& on, const runtime::Deadline& d,
                       const RowSearchLimits* limits) {
   for (;;) {
@@ -344,7 +352,7 @@ Solved solve_covering(CoverMatrix& m, bool complete, const std::vector<double>& 
       std::vector<double> obj;
       for (std::uint32_t c : core.columns) obj.push_back(weight[c]);
       const IlpOutcome o = solve_cover_ilp(core.rows, obj, most < 0 ? -1.0 : most - ess_count,
-                                           cutoff - ess_value, d, limits ? limits->nodes : -1);
+                                           cutoff - ess_value, d, limits ? limits->nodes : -1, false);
       out.finished = o.finished;
       out.bound = ess_value + o.bound;
       if (o.chosen.empty()) candidate.clear();
@@ -413,12 +421,13 @@ ExactRows search_rows(const FunctionSets& f, const CubeSet& upper, const runtime
     ondc.append(f.dc);
     const CubeSet primes = limits ? multi_output_primes(ondc, limits->primes, d, limits->prime_work)
                                   : multi_output_primes(ondc, kMostPrimes, d);
-    CoverMatrix m;
+    SetCover m;
     bool complete = true;
     m.rows = RowBuilder(primes, d, limits ? limits->pieces : kMostPieces).build(f.on, complete);
     if (limits && !complete) throw TooLarge{};
     // Beyond the budget of pieces: a corner of every ON cube to start from.
     if (!complete) add_corner_rows(m, primes, f.on, d);
+    m.columns = static_cast<std::uint32_t>(primes.size());
     std::vector<double> literals;
     for (std::size_t p = 0; p < primes.size(); ++p) {
       m.weight.push_back(model::literals(s, primes[p]));

@@ -16,6 +16,8 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
+using model::detail::inputs_contain;
+using model::detail::inputs_meet;
 using model::detail::kLow;
 
 class PrimeFinder {
@@ -59,19 +61,6 @@ class PrimeFinder {
     unsigned n = 0;
     for (Word w : outs) n += static_cast<unsigned>(std::popcount(w));
     return n;
-  }
-  bool inputs_meet(const Word* a, const Word* b) const {
-    for (unsigned i = 0; i < s_.input_words; ++i) {
-      const Word x = a[i] & b[i];
-      if (((x | (x >> 1)) & kLow) != (s_.full(i) & kLow)) return false;
-    }
-    return true;
-  }
-  bool inputs_contain(const Word* a, const Word* b) const {
-    for (unsigned i = 0; i < s_.input_words; ++i) {
-      if ((b[i] & ~a[i]) != 0) return false;
-    }
-    return true;
   }
 
   /// The input with literals of both values in most cubes; -1 when every input is unate.
@@ -142,20 +131,9 @@ class PrimeFinder {
       std::copy_n(p1[i], s_.words, d);
       d[w] &= ~(Word{1} << (2 * (j % 32)));
     }
-    CubeSet both(s_);
-    std::vector<Word> t(s_.words);
-    for (std::size_t a = 0; a < p0.size(); ++a) {
-      deadline_.check();
-      for (std::size_t b = 0; b < p1.size(); ++b) {
-        if (!model::intersects(s_, p0[a], p1[b])) continue;
-        model::intersect(s_, p0[a], p1[b], t.data());
-        both.add(t.data());
-        if (both.size() > 4 * most_) shrink(both);
-      }
-    }
-    keep_maximal(both);
-    out.append(both);
-    if (out.size() > most_) throw TooLarge{};
+    add_products(
+        out, p0, p1, [&](const Word* a, const Word* b) { return model::intersects(s_, a, b); },
+        [&](const Word* a, const Word* b, Word* t) { model::intersect(s_, a, b, t); });
     return out;
   }
 
@@ -190,7 +168,7 @@ class PrimeFinder {
     CubeSet out(s_);
     auto input_inside_any = [&](const Word* c, const CubeSet& in) {
       for (std::size_t i = 0; i < in.size(); ++i) {
-        if (inputs_contain(in[i], c)) return true;
+        if (inputs_contain(s_, in[i], c)) return true;
       }
       return false;
     };
@@ -201,14 +179,26 @@ class PrimeFinder {
     for (std::size_t i = 0; i < pb.size(); ++i) {
       if (!input_inside_any(pb[i], pa)) out.add(pb[i]);
     }
+    add_products(
+        out, pa, pb, [&](const Word* a, const Word* b) { return inputs_meet(s_, a, b); },
+        [&](const Word* a, const Word* b, Word* t) {
+          for (unsigned i = 0; i < s_.input_words; ++i) t[i] = a[i] & b[i];
+          for (unsigned i = s_.input_words; i < s_.words; ++i) t[i] = a[i] | b[i];
+        });
+    return out;
+  }
+
+  /// Adds to `out` the maximal cubes `make` forms of every pair of `a` and
+  /// `b` that `meet` accepts; throws when `out` grows beyond the most primes.
+  template <class Meet, class Make>
+  void add_products(CubeSet& out, const CubeSet& a, const CubeSet& b, Meet meet, Make make) {
     CubeSet both(s_);
     std::vector<Word> t(s_.words);
-    for (std::size_t a = 0; a < pa.size(); ++a) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
       deadline_.check();
-      for (std::size_t b = 0; b < pb.size(); ++b) {
-        if (!inputs_meet(pa[a], pb[b])) continue;
-        for (unsigned i = 0; i < s_.input_words; ++i) t[i] = pa[a][i] & pb[b][i];
-        for (unsigned i = s_.input_words; i < s_.words; ++i) t[i] = pa[a][i] | pb[b][i];
+      for (std::size_t k = 0; k < b.size(); ++k) {
+        if (!meet(a[i], b[k])) continue;
+        make(a[i], b[k], t.data());
         both.add(t.data());
         if (both.size() > 4 * most_) shrink(both);
       }
@@ -216,7 +206,6 @@ class PrimeFinder {
     keep_maximal(both);
     out.append(both);
     if (out.size() > most_) throw TooLarge{};
-    return out;
   }
 
   /// Keeps the maximal cubes of a growing set; throws when even those are too many.

@@ -7,6 +7,8 @@
 
 namespace brevot::improve {
 
+/// A covering matrix: the one matrix type of the exact modes and the
+/// irredundant steps.
 struct SetCover {
   std::uint32_t columns = 0;
   std::vector<std::uint32_t> weight;             ///< per column; breaks ties in the column count

@@ -309,7 +309,7 @@ Pla Reader::read() {
 }  // namespace
 
 Pla read_pla(std::istream& in, const std::string& name) {
-  if (!in.rdbuf()) throw Error(Error::Kind::file, name + ": nothing to read", name + ": nothing to read\n");
+  if (!in.rdbuf()) throw Error(MessageId::nothing_to_read, {name});
   Reader reader(*in.rdbuf(), name);
   return reader.read();
 }

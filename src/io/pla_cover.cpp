@@ -2,6 +2,8 @@
 // single-output problems of a `Pla`'s outputs.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "brevot/error.hpp"
 #include "io/pla_access.hpp"
@@ -11,7 +13,9 @@ namespace brevot {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& what) { throw Error(Error::Kind::usage, what, what + "\n"); }
+[[noreturn]] void refuse(const char* function, const std::string& what) {
+  throw Error(MessageId::call_refused, {function, what});
+}
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '|';
@@ -66,7 +70,7 @@ std::size_t PlaCover::size() const { return impl_ ? impl_->set.size() : 0; }
 std::size_t PlaCover::literals() const { return impl_ ? impl_->set.literals() : 0; }
 
 std::string PlaCover::row(std::size_t i) const {
-  if (i >= size()) refuse("PlaCover::row: no row " + std::to_string(i));
+  if (i >= size()) refuse("PlaCover::row", "no row " + std::to_string(i));
   return model::text(impl_->set.shape(), impl_->set[i]);
 }
 
@@ -78,8 +82,8 @@ void PlaCover::add(std::string_view row) {
   for (const char c : row)
     if (!is_blank(c)) chars += c;
   if (chars.size() != std::size_t{s.inputs} + s.outputs)
-    refuse("PlaCover::add: the row has " + std::to_string(chars.size()) + " characters, not " +
-           std::to_string(std::size_t{s.inputs} + s.outputs));
+    refuse("PlaCover::add", "the row has " + std::to_string(chars.size()) + " characters, not " +
+                                std::to_string(std::size_t{s.inputs} + s.outputs));
   std::vector<model::Word> cube(s.words, 0);
   for (unsigned j = 0; j < s.inputs; ++j) {
     const char c = chars[j];
@@ -87,13 +91,13 @@ void PlaCover::add(std::string_view row) {
                            : c == '1' || c == '4' ? model::Value::one
                            : c == '-' || c == '2' ? model::Value::free
                                                   : model::Value::none;
-    if (v == model::Value::none) refuse("PlaCover::add: input " + std::to_string(j) + " is not 0, 1 or -");
+    if (v == model::Value::none) refuse("PlaCover::add", "input " + std::to_string(j) + " is not 0, 1 or -");
     model::set_input(cube.data(), j, v);
   }
   for (unsigned k = 0; k < s.outputs; ++k) {
     const char c = chars[s.inputs + k];
     if (c != '0' && c != '1' && c != '4')
-      refuse("PlaCover::add: output " + std::to_string(k) + " is not 0 or 1");
+      refuse("PlaCover::add", "output " + std::to_string(k) + " is not 0 or 1");
     model::set_output(s, cube.data(), k, c != '0');
   }
   set.add(cube.data());
@@ -106,7 +110,7 @@ std::string PlaCover::text() const {
 }
 
 Cover PlaCover::output(unsigned k) const {
-  if (k >= outputs()) refuse("PlaCover::output: no output " + std::to_string(k));
+  if (k >= outputs()) refuse("PlaCover::output", "no output " + std::to_string(k));
   const model::CubeSet& set = impl_->set;
   Cover cover{inputs(), {}};
   for (std::size_t i = 0; i < set.size(); ++i)
@@ -116,7 +120,7 @@ Cover PlaCover::output(unsigned k) const {
 
 PlaCover PlaCover::select_outputs(const std::vector<unsigned>& ks) const {
   for (const unsigned k : ks)
-    if (k >= outputs()) refuse("PlaCover::select_outputs: no output " + std::to_string(k));
+    if (k >= outputs()) refuse("PlaCover::select_outputs", "no output " + std::to_string(k));
   const model::CubeSet& set = impl_->set;
   const model::Shape& from = set.shape();
   model::CubeSet out(model::Shape(from.inputs, static_cast<unsigned>(ks.size())));
@@ -132,6 +136,31 @@ PlaCover PlaCover::select_outputs(const std::vector<unsigned>& ks) const {
   return pla_cover(std::move(out));
 }
 
+PlaCover join_outputs(unsigned inputs, const std::vector<Cover>& covers) {
+  model::CubeSet rows(model::Shape(inputs, static_cast<unsigned>(covers.size())));
+  const model::Shape& s = rows.shape();
+  std::unordered_map<std::string, std::size_t> row_of;
+  for (std::size_t k = 0; k < covers.size(); ++k) {
+    for (const Cube& cube : covers[k].cubes) {
+      if (cube.width() != inputs)
+        throw Error(MessageId::row_width, {std::to_string(cube.width()), std::to_string(inputs)});
+      const auto [it, fresh] = row_of.emplace(cube.text(), rows.size());
+      if (fresh) {
+        model::Word* c = rows.add();
+        for (unsigned j = 0; j < s.inputs; ++j) {
+          const char v = cube.text()[j];
+          model::set_input(c, j,
+                           v == '0'   ? model::Value::zero
+                           : v == '1' ? model::Value::one
+                                      : model::Value::free);
+        }
+      }
+      model::set_output(s, rows[it->second], static_cast<unsigned>(k), true);
+    }
+  }
+  return pla_cover(std::move(rows));
+}
+
 bool PlaCover::operator==(const PlaCover& other) const {
   if (!impl_ || !other.impl_)
     return size() == other.size() && inputs() == other.inputs() && outputs() == other.outputs();
@@ -139,7 +168,7 @@ bool PlaCover::operator==(const PlaCover& other) const {
 }
 
 Problem Pla::problem(unsigned k) const {
-  if (k >= outputs) refuse("Pla::problem: no output " + std::to_string(k));
+  if (k >= outputs) refuse("Pla::problem", "no output " + std::to_string(k));
   Problem p;
   p.n = inputs;
   p.name = outputs == 1 ? name : name + " output " + std::to_string(k);

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 
 #include "brevot/error.hpp"
 #include "brevot/io.hpp"
@@ -14,7 +13,9 @@ namespace brevot {
 
 namespace {
 
-[[noreturn]] void refuse(const std::string& what) { throw Error(Error::Kind::usage, what, what + "\n"); }
+[[noreturn]] void refuse(const std::string& what) {
+  throw Error(MessageId::call_refused, {"write_pla", what});
+}
 
 // `set`'s rows: the input part, then per output `mark` where the row is part
 // of that output's set and `other` elsewhere.
@@ -39,12 +40,12 @@ bool fits(const PlaCover& c, const Pla& pla) {
 }  // namespace
 
 void write_pla(std::ostream& out, const Pla& pla, const PlaCover& cover, PlaType type) {
-  if (!fits(cover, pla)) refuse("write_pla: the cover's .i or .o differs from the PLA's");
+  if (!fits(cover, pla)) refuse("the cover's .i or .o differs from the PLA's");
   if (!pla.input_names.empty() && pla.input_names.size() != pla.inputs)
-    refuse("write_pla: .ilb names " + std::to_string(pla.input_names.size()) + " inputs, .i is " +
+    refuse(".ilb names " + std::to_string(pla.input_names.size()) + " inputs, .i is " +
            std::to_string(pla.inputs));
   if (!pla.output_names.empty() && pla.output_names.size() != pla.outputs)
-    refuse("write_pla: .ob names " + std::to_string(pla.output_names.size()) + " outputs, .o is " +
+    refuse(".ob names " + std::to_string(pla.output_names.size()) + " outputs, .o is " +
            std::to_string(pla.outputs));
   const bool with_dc = type == PlaType::fd || type == PlaType::fdr;
   const bool with_off = type == PlaType::fr || type == PlaType::fdr;
@@ -88,29 +89,11 @@ void write_pla(std::ostream& out, const Pla& pla, const PlaCover& cover, PlaType
 }
 
 void write_pla(std::ostream& out, const Pla& header, const std::vector<Cover>& covers, PlaType type) {
-  if (covers.size() != header.outputs) refuse("write_pla: one cover per output is needed");
-  // Rows in order of first appearance; a repeated input part gets one more 1.
-  model::CubeSet rows(model::Shape(header.inputs, header.outputs));
-  const model::Shape& s = rows.shape();
-  std::unordered_map<std::string, std::size_t> row_of;
-  for (std::size_t k = 0; k < covers.size(); ++k) {
-    for (const Cube& cube : covers[k].cubes) {
-      if (cube.width() != header.inputs) refuse("write_pla: a cube's width differs from .i");
-      const auto [it, fresh] = row_of.emplace(cube.text(), rows.size());
-      if (fresh) {
-        model::Word* c = rows.add();
-        for (unsigned j = 0; j < s.inputs; ++j) {
-          const char v = cube.text()[j];
-          model::set_input(c, j,
-                           v == '0'   ? model::Value::zero
-                           : v == '1' ? model::Value::one
-                                      : model::Value::free);
-        }
-      }
-      model::set_output(s, rows[it->second], static_cast<unsigned>(k), true);
-    }
-  }
-  write_pla(out, header, pla_cover(std::move(rows)), type);
+  if (covers.size() != header.outputs) refuse("one cover per output is needed");
+  for (const Cover& cover : covers)
+    for (const Cube& cube : cover.cubes)
+      if (cube.width() != header.inputs) refuse("a cube's width differs from .i");
+  write_pla(out, header, join_outputs(header.inputs, covers), type);
 }
 
 void write_pla(const std::string& path, const Pla& pla, const PlaCover& cover, PlaType type) {
@@ -118,8 +101,7 @@ void write_pla(const std::string& path, const Pla& pla, const PlaCover& cover, P
   write_pla(text, pla, cover, type);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!(out << text.str()) || !out.flush()) {
-    const std::string message = "cannot write " + path;
-    throw Error(Error::Kind::file, message, message + "\n");
+    throw Error(MessageId::pla_unwritten, {path});
   }
 }
 

@@ -27,6 +27,21 @@ inline Word zeros(Word w) { return w & ~(w >> 1) & kLow; }
 /// Fields fixed to 1 (10).
 inline Word ones(Word w) { return (w >> 1) & ~w & kLow; }
 
+/// True when the input parts of `a` and `b` share a minterm (outputs aside).
+inline bool inputs_meet(const Shape& s, const Word* a, const Word* b) {
+  for (unsigned i = 0; i < s.input_words; ++i) {
+    if (valued(a[i] & b[i]) != low_half(s.full(i))) return false;
+  }
+  return true;
+}
+/// True when the input part of `a` holds that of `b` (outputs aside).
+inline bool inputs_contain(const Shape& s, const Word* a, const Word* b) {
+  for (unsigned i = 0; i < s.input_words; ++i) {
+    if ((b[i] & ~a[i]) != 0) return false;
+  }
+  return true;
+}
+
 /// Input j as its word and field mask (both bits of the field).
 inline unsigned word_of(unsigned j) { return j >> 5; }
 inline Word field_of(unsigned j) { return Word{3} << (2 * (j & 31)); }

@@ -11,7 +11,9 @@
 #include <unordered_set>
 
 #include "brevot/minimise.hpp"
+#include "model/block.hpp"
 #include "model/checks.hpp"
+#include "model/packed_term.hpp"
 
 namespace brevot {
 
@@ -29,12 +31,10 @@ struct TermHash {
 
 using TermSet = std::unordered_set<Term, TermHash>;
 
-std::string term_text(const Term& t, unsigned n) {
-  std::string s(n, '0');
-  for (unsigned v = 0; v < n; ++v) {
-    if ((t[v / 64] >> (v % 64) & 1) != 0) s[n - 1 - v] = '1';
-  }
-  return s;
+// A term's words hold its packed bytes (variable v at bit v mod 8 of byte v
+// div 8 on a little-endian machine, as packed terms are read everywhere).
+std::string text_of(const Term& t, unsigned n) {
+  return term_text(reinterpret_cast<const std::uint8_t*>(t.data()), n);
 }
 
 // Calls `visit` for every minterm of `cube` until it returns false; false
@@ -148,7 +148,7 @@ Verification verify(const Problem& problem, const Cover& cover) {
         return true;
       }
       if (anything_goes || dc.contains(t)) return true;
-      fault = "the cube " + c.text() + " holds " + term_text(t, n) + ", which is neither ON nor DC";
+      fault = "the cube " + c.text() + " holds " + text_of(t, n) + ", which is neither ON nor DC";
       return false;
     });
     if (!inside) return {false, fault};
@@ -156,10 +156,10 @@ Verification verify(const Problem& problem, const Cover& cover) {
   if (met.size() != on.size()) {
     for (const Term& t : on) {
       if (met.contains(t)) continue;
-      const Cube minterm(term_text(t, n));
+      const Cube minterm(text_of(t, n));
       bool held = false;
       for (const Cube& c : large) held = held || c.contains(minterm);
-      if (!held) return {false, "the ON minterm " + term_text(t, n) + " is not covered"};
+      if (!held) return {false, "the ON minterm " + text_of(t, n) + " is not covered"};
     }
   }
   return {};

@@ -22,7 +22,6 @@ struct Entry {
 // its event, not to its place in the code.
 constexpr std::array kTable = {
     Entry{MessageId::none, Kind::usage, "", "", ""},
-    Entry{MessageId::verbatim, Kind::usage, "{0}", "", ""},
     Entry{MessageId::too_many_variables, Kind::limit,
           "No. of variables exceeded maximum limit of 255 in input file.", "Program terminated.", ""},
     Entry{MessageId::too_many_minterms, Kind::limit, "Maximum number of minterms exceeded !",
@@ -44,8 +43,15 @@ constexpr std::array kTable = {
     Entry{MessageId::cube_character, Kind::usage, "a cube holds only 0, 1 and X: \"{0}\"", "", ""},
     Entry{MessageId::cube_widths, Kind::usage, "The cubes {0} and {1} have different widths.", "", ""},
     Entry{MessageId::cube_position, Kind::usage, "The cube {0} has no variable {1}.", "", ""},
+    Entry{MessageId::call_refused, Kind::usage, "{0}: {1}", "", ""},
+    Entry{MessageId::row_width, Kind::usage, "a cube of {0} variables among rows of {1} inputs", "", ""},
     Entry{MessageId::malformed_pla, Kind::input, "{0}, line {1}: {2}", "", ""},
     Entry{MessageId::pla_unopened, Kind::file, "cannot open {0}: {1}", "", ""},
+    Entry{MessageId::nothing_to_read, Kind::file, "{0}: nothing to read", "", ""},
+    Entry{MessageId::pla_unwritten, Kind::file, "cannot write {0}", "", ""},
+    Entry{MessageId::map_inputs, Kind::usage, "a Karnaugh map shows functions of 1 to 6 inputs; {0} has {1}",
+          "", ""},
+    Entry{MessageId::map_names, Kind::usage, "a Karnaugh map needs one name per input", "", ""},
     Entry{MessageId::dialogue_input_unopened, Kind::file, "Error opening file, {0}", "Program Terminated - 1",
           ""},
     Entry{MessageId::dialogue_output_unopened, Kind::file, "Error opening file, {0}",
@@ -96,7 +102,7 @@ constexpr bool in_id_order() {
 }
 static_assert(in_id_order(), "kTable must list the messages in the order of MessageId");
 
-bool is_verbatim(MessageId id) { return id == MessageId::verbatim || id == MessageId::alloc_verbatim; }
+bool is_verbatim(MessageId id) { return id == MessageId::alloc_verbatim; }
 
 const Entry& entry(MessageId id) { return kTable[static_cast<std::size_t>(id)]; }
 
@@ -132,6 +138,10 @@ void join_lines(std::string& line, std::string_view text) {
 }  // namespace
 
 Error::Kind message_kind(MessageId id) { return entry(id).kind; }
+
+bool opens_with_file(MessageId id) {
+  return id == MessageId::malformed_pla || id == MessageId::nothing_to_read;
+}
 
 std::string message_lines(const Message& message) {
   if (is_verbatim(message.id)) return message.fields.size() > 1 ? message.fields[1] : std::string();
@@ -170,11 +180,6 @@ Error::Error(Message message)
     : std::runtime_error(message_line(message)),
       kind_(message_kind(message.id)),
       message_(std::move(message)) {}
-
-Error::Error(Kind kind, std::string message, std::string lines)
-    : std::runtime_error(message),
-      kind_(kind),
-      message_{MessageId::verbatim, {std::move(message), std::move(lines)}} {}
 
 std::string Error::lines() const { return message_lines(message_); }
 

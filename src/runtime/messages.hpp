@@ -17,6 +17,10 @@ namespace brevot {
 /// The kind of error message `id` is.
 Error::Kind message_kind(MessageId id);
 
+/// Whether the one-line text of `id` opens with the file it is about (its
+/// field 0), so that a caller naming the file need not add it again.
+bool opens_with_file(MessageId id);
+
 /// The exact lines of `message`, line ends included.
 std::string message_lines(const Message& message);
 

@@ -31,6 +31,7 @@ testing::RunResult run_in(const TempDir& dir, std::vector<std::string> args, boo
   options.args = std::move(args);
   options.args.push_back("f.pla");
   options.unprivileged = unprivileged;
+  options.sigpipe_default = true;
   options.timeout = 30;
   return testing::run_program(dir.path.string(), "", options);
 }
@@ -104,13 +105,26 @@ TEST(OutputFile, LinksAreFollowedAndStayLinks) {
   EXPECT_EQ(dir.read("made.svg").rfind("<?xml", 0), 0u);
 }
 
+// A file of several names (hard links) is written in place: every name
+// still shows the one file, which holds the new text.
+TEST(OutputFile, AFileOfSeveralNamesStaysOneFile) {
+  TempDir dir;
+  dir.write("f.pla", kPla);
+  dir.write("out.pla", std::string(5000, 'x'));
+  ASSERT_EQ(::link((dir.path / "out.pla").c_str(), (dir.path / "other.pla").c_str()), 0);
+  const testing::RunResult r = run_in(dir, {"-o", "out.pla"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lstat_of(dir.path / "out.pla").st_ino, lstat_of(dir.path / "other.pla").st_ino);
+  EXPECT_EQ(dir.read("other.pla"), kMinimised);
+}
+
 // Reads the FIFO at `path` until its writer closes it, for at most 20 s.
 // The end is told by POLLHUP, so a reader that comes before the writer, or
 // a FIFO replaced by a regular file, does not pass for an empty text.
 std::string read_fifo(const std::filesystem::path& path, bool& ended) {
   ended = false;
   std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return text;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -148,6 +162,40 @@ TEST(OutputFile, AFifoIsWrittenThroughToItsReader) {
   EXPECT_EQ(got, kMinimised);
   EXPECT_TRUE(S_ISFIFO(lstat_of(fifo).st_mode));
   expect_entries(dir, 2);
+}
+
+// A reader that leaves before the end: a message and status 1, not an end
+// by SIGPIPE. The output (a parity function's 8,192 cubes) is larger than
+// the pipe's buffer, so the program is still writing when the reader goes.
+TEST(OutputFile, AFifoReaderThatLeavesIsAnError) {
+  TempDir dir;
+  std::string pla = ".i 14\n.o 1\n";
+  for (unsigned m = 0; m < (1u << 14); ++m) {
+    if (__builtin_popcount(m) % 2 == 0) continue;
+    for (int v = 13; v >= 0; --v) pla += ((m >> v) & 1) ? '1' : '0';
+    pla += " 1\n";
+  }
+  dir.write("f.pla", pla + ".e\n");
+  const auto fifo = dir.path / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::string got;
+  std::thread reader([&] {
+    // Close-on-exec, or the program would inherit a reader of its own.
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    pollfd p{fd, POLLIN, 0};
+    char buf[16];
+    if (::poll(&p, 1, 20000) > 0 && (p.revents & POLLIN) != 0) {
+      const ssize_t k = ::read(fd, buf, sizeof buf);
+      if (k > 0) got.assign(buf, static_cast<std::size_t>(k));
+    }
+    ::close(fd);
+  });
+  const testing::RunResult r = run_in(dir, {"-a", "A", "--format", "cubes", "-o", "pipe"});
+  reader.join();
+  EXPECT_EQ(got.size(), 16u);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "brevot: pipe: cannot write: Broken pipe\n");
 }
 
 // A device node made in the test's own folder (never the system's

@@ -46,6 +46,9 @@ struct RunOptions {
   /// When not 0, the program's address space is limited to this many bytes
   /// (as by `ulimit -v`).
   std::size_t address_space = 0;
+  /// The program starts with SIGPIPE's default action, as a shell starts it,
+  /// instead of inheriting the test's ignoring it.
+  bool sigpipe_default = false;
 };
 
 inline RunResult run_program(const std::string& dir, const std::string& input,
@@ -66,6 +69,7 @@ inline RunResult run_program(const std::string& dir, const std::string& input,
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(121);
     }
     if (options.env != nullptr) putenv(const_cast<char*>(options.env));
+    if (options.sigpipe_default) std::signal(SIGPIPE, SIG_DFL);
     if (options.address_space != 0) {
       const struct rlimit limit = {options.address_space, options.address_space};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);

@@ -397,6 +397,8 @@ TEST(PlaWriter, SharedInputPartsAreOneRowWithNames) {
   std::ostringstream out;
   write_pla(out, header, covers);
   EXPECT_EQ(out.str(), ".i 3\n.o 2\n.ilb a b c\n.ob f g\n.type f\n.p 3\n1-0 10\n011 11\n--1 01\n.e\n");
+  EXPECT_EQ(join_outputs(3, covers).text(), "1-0 10\n011 11\n--1 01\n");
+  EXPECT_THROW(join_outputs(4, covers), Error);
   // What is written reads back as the same covers.
   std::istringstream in(out.str());
   const Pla back = read_pla(in, "back.pla");

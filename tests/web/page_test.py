@@ -111,6 +111,8 @@ def test_map(page):
     summary = text(page, "summary")
     check(summary.startswith("2 cubes, 4 literals (exact mode)") and "Lower bound: 2 cubes. Proven minimal." in summary,
           "map summary: " + summary)
+    check(page.evaluate("document.getElementById('shown-shared').parentElement.hidden"),
+          "'all outputs together' offered for a single function")
     drawn = covered_cells(page)
     check(len(drawn) == 2, "drawn cubes: %s" % drawn)
     for k, cube in enumerate(cubes):
@@ -200,6 +202,8 @@ def test_pla(page, brevot, tmp):
         check(pla == expected_pla, "PLA %s download: page %r, command line %r" % (mode, pla, expected_pla))
     # All outputs together: the command line's default, best mode on the
     # whole PLA, never more rows than output by output.
+    check(not page.evaluate("document.getElementById('shown-shared').parentElement.hidden"),
+          "'all outputs together' not offered for all outputs of a PLA")
     page.click("#shown-shared")
     shown = parse_cube_lists(text(page, "cubes"))
     expected = parse_cube_lists(cli(brevot, path, "--format", "cubes"))

@@ -17,6 +17,7 @@
 
 #include "brevot/brevot.hpp"
 #include "cli/kmap.hpp"
+#include "cli/text.hpp"
 
 namespace {
 
@@ -93,19 +94,6 @@ val cost_object(const brevot::Cost& cost) {
   return out;
 }
 
-// The product of `cube` as the command line's sop format writes it.
-std::string product(const brevot::Cube& cube, const std::vector<std::string>& names) {
-  std::string s;
-  for (unsigned j = 0; j < cube.width(); ++j) {
-    const char c = cube.at(cube.width() - 1 - j);
-    if (c == 'X') continue;
-    if (!s.empty()) s += '*';
-    s += names[j];
-    if (c == '0') s += '\'';
-  }
-  return s.empty() ? "1" : s;
-}
-
 /// minimise(function, algorithm, time_limit): the cover and the run report.
 val minimise(const val& function, const std::string& algorithm_name, double time_limit) {
   return guarded([&] {
@@ -147,7 +135,7 @@ val sop(const val& function, const val& cubes) {
     for (const brevot::Cube& c : cubes_of(cubes)) {
       if (c.width() != n)
         return error_object("the cube " + c.text() + " does not have " + std::to_string(n) + " positions");
-      s += (s.empty() ? "" : " + ") + product(c, names);
+      s += (s.empty() ? "" : " + ") + brevot::cli::product_term(c, names);
     }
     return val(s.empty() ? std::string("0") : s);
   });

@@ -2,6 +2,7 @@
 // chosen by an exact set cover where small, greedily otherwise.
 #pragma once
 
+#include "improve/minterm_matrix.hpp"
 #include "improve/passes/improver.hpp"
 
 namespace brevot::improve {
@@ -25,25 +26,13 @@ CbList<W> Improver<W>::irredundant(const CbList<W>& f) {
   for (std::size_t j = 0; j < m; ++j) {
     if (essential[j]) add(f[j], +1);
   }
-  std::vector<std::int32_t> row_of(f_.on_count(), -1);
-  SetCover sc;
+  MintermMatrix<W> matrix(f_);
   std::vector<std::uint32_t> cols;
   for (std::size_t j = 0; j < m; ++j) {
     if (essential[j]) continue;
-    bool useful = false;
-    std::uint32_t col = static_cast<std::uint32_t>(cols.size());
-    f_.walk(f[j], [&](std::int32_t i) {
-      if (i >= 0 && static_cast<std::uint32_t>(i) < f_.on_count() && cnt_[i] == 0) {
-        if (row_of[i] < 0) {
-          row_of[i] = static_cast<std::int32_t>(sc.rows.size());
-          sc.rows.emplace_back();
-        }
-        sc.rows[row_of[i]].push_back(col);
-        useful = true;
-      }
-      return true;
-    });
-    if (useful) cols.push_back(static_cast<std::uint32_t>(j));
+    if (matrix.add_column(f[j], [&](std::int32_t i) { return cnt_[i] == 0; })) {
+      cols.push_back(static_cast<std::uint32_t>(j));
+    }
   }
   for (std::size_t j = 0; j < m; ++j) {
     if (essential[j]) add(f[j], -1);
@@ -52,10 +41,9 @@ CbList<W> Improver<W>::irredundant(const CbList<W>& f) {
   std::vector<char> keep(m, 0);
   for (std::size_t j = 0; j < m; ++j) keep[j] = essential[j];
   if (!cols.empty()) {
+    SetCover& sc = matrix.matrix();
     std::sort(sc.rows.begin(), sc.rows.end());
     sc.rows.erase(std::unique(sc.rows.begin(), sc.rows.end()), sc.rows.end());
-    sc.columns = static_cast<std::uint32_t>(cols.size());
-    for (std::uint32_t j : cols) sc.weight.push_back(f_.n() - static_cast<unsigned>(f[j].free_count()));
     std::vector<std::uint32_t> chosen = solve_set_cover(sc, kIrredundantNodes).chosen;
     for (std::uint32_t c : chosen) keep[cols[c]] = 1;
   }

@@ -1,0 +1,20 @@
+// \brief brevot_pla_bench's --mode: the library's best or exact mode on whole
+// PLAs, beside the standard minimiser's default or exact mode.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct PlaModeOptions {
+  std::string mode;     ///< best or exact
+  std::string against;  ///< the other binary; empty: none
+  double against_limit = 60;
+  double limit = 60;
+  unsigned threads = 1;
+  std::vector<std::filesystem::path> files;
+};
+
+/// One row per PLA and the summary lines on standard output; 1 when a cover
+/// was wrong or a bound above its rows, else 0.
+int run_pla_mode(const PlaModeOptions& options);
