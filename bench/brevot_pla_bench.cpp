@@ -2,17 +2,18 @@
 // minimiser when its binary is given.
 //
 //   brevot_pla_bench [--against BINARY] [--threads N] [--time-limit SECONDS]
-//                    [--no-verify] [--split-start] DIR_OR_PLA...
+//                    [--no-verify] [--split-start] [--per-output-start] DIR_OR_PLA...
 //
 // One row per PLA: inputs, outputs, rows and input literals of the cover,
-// wall time (reading, OFF-set and minimisation, in this process), and, with
-// --against, the rows, literals and wall time (whole process) of BINARY run
-// on the same file, then the ratios. Every cover is checked at cube level
+// wall time and processor time (reading, OFF-set and minimisation, in this
+// process), and, with --against, the rows, literals and wall time (whole
+// process) of BINARY run on the same file, then the ratios. Every cover is checked at cube level
 // (ON inside cover + DC, cover inside ON + DC) unless --no-verify. The last
 // lines give geometric means of the ratios and the worst PLAs.
 //
 // --split-start also starts from the ON cubes split one output each and
-// keeps the better cover.
+// keeps the better cover; --per-output-start also from each output minimised
+// on its own by the engine, the rows merged.
 //
 //   brevot_pla_bench --mode best|exact [--against BINARY] [--against-limit S]
 //                    [--threads N] [--time-limit S] DIR_OR_PLA...
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -57,6 +59,14 @@ namespace fs = std::filesystem;
 
 double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+/// Processor time of this process (all its threads), in seconds: steadier
+/// than wall time on a machine others share.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 struct Pla {
@@ -223,6 +233,33 @@ CubeSet split_outputs(const CubeSet& on) {
   return out;
 }
 
+/// Each output minimised on its own by the engine, the covers' rows merged
+/// where their inputs are equal.
+CubeSet per_output_start(const brevot::improve::FunctionSets& f, const brevot::improve::LoopSettings& loop) {
+  const Shape& s = f.on.shape();
+  CubeSet out(s);
+  for (unsigned k = 0; k < s.outputs; ++k) {
+    brevot::improve::FunctionSets one;
+    one.on = brevot::model::output_function(f.on, k);
+    one.dc = brevot::model::output_function(f.dc, k);
+    if (!f.off.empty()) one.off = brevot::model::output_function(f.off, k);
+    const CubeSet cover = brevot::improve::minimise_cover(one, one.on, loop);
+    for (std::size_t i = 0; i < cover.size(); ++i) {
+      bool merged = false;
+      for (std::size_t r = 0; r < out.size() && !merged; ++r) {
+        if (!std::equal(cover[i], cover[i] + s.input_words, out[r])) continue;
+        brevot::model::set_output(s, out[r], k, true);
+        merged = true;
+      }
+      if (merged) continue;
+      brevot::model::Word* q = out.add();
+      std::copy(cover[i], cover[i] + s.input_words, q);
+      brevot::model::set_output(s, q, k, true);
+    }
+  }
+  return out;
+}
+
 double ratio(double a, double b) { return b > 0 ? a / b : (a > 0 ? INFINITY : 1.0); }
 
 }  // namespace
@@ -255,7 +292,7 @@ int main(int argc, char** argv) {
   std::string against;
   unsigned threads = 1;
   double limit = 60;
-  bool check = true, split = false;
+  bool check = true, split = false, per_output = false;
   std::vector<fs::path> files;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
@@ -269,6 +306,8 @@ int main(int argc, char** argv) {
       check = false;
     else if (arg == "--split-start")
       split = true;
+    else if (arg == "--per-output-start")
+      per_output = true;
     else if (fs::is_directory(arg)) {
       for (const auto& e : fs::directory_iterator(arg))
         if (e.is_regular_file()) files.push_back(e.path());
@@ -282,7 +321,8 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(files.begin(), files.end());
-  std::printf("%-14s %4s %4s | %6s %7s %8s %s", "pla", "in", "out", "rows", "lits", "seconds", "ok");
+  std::printf("%-14s %4s %4s | %6s %7s %8s %7s %s", "pla", "in", "out", "rows", "lits", "seconds", "cpu",
+              "ok");
   if (!against.empty())
     std::printf(" | %6s %7s %8s | %6s %6s %7s", "rows", "lits", "seconds", "rows", "lits", "time");
   std::printf("\n");
@@ -293,6 +333,7 @@ int main(int argc, char** argv) {
   for (const auto& file : files) {
     std::string why;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_seconds();
     const auto pla = read_pla(file, why);
     if (!pla) {
       std::printf("%-14s skipped: %s\n", file.filename().c_str(), why.c_str());
@@ -305,6 +346,7 @@ int main(int argc, char** argv) {
       sets = to_sets(*pla, deadline);
       std::vector<CubeSet> starts{sets.f.on};
       if (split) starts.push_back(split_outputs(sets.f.on));
+      if (per_output) starts.push_back(per_output_start(sets.f, {deadline, threads}));
       cover = brevot::improve::best_cover(sets.f, starts, {deadline, threads});
     } catch (const brevot::runtime::Interrupted&) {
       std::printf("%-14s OFF-set unfinished after %.0f s\n", file.filename().c_str(), limit);
@@ -312,11 +354,12 @@ int main(int argc, char** argv) {
       continue;
     }
     const double ours = seconds_since(start);
+    const double cpu = cpu_seconds() - cpu_start;
     const bool ok = !check || verify(sets.f, cover);
     failed += !ok;
     if (ours > our_slowest) our_slowest = ours, our_slowest_name = file.filename().string();
-    std::printf("%-14s %4u %4u | %6zu %7zu %8.3f %s", file.filename().c_str(), pla->inputs, pla->outputs,
-                cover.size(), cover.literals(), ours, check ? (ok ? "ok" : "WRONG") : "-");
+    std::printf("%-14s %4u %4u | %6zu %7zu %8.3f %7.3f %s", file.filename().c_str(), pla->inputs,
+                pla->outputs, cover.size(), cover.literals(), ours, cpu, check ? (ok ? "ok" : "WRONG") : "-");
     if (!against.empty()) {
       const Theirs t = run_binary(against, file);
       if (t.ok) {

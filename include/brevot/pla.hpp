@@ -138,15 +138,20 @@ struct PlaOutputResult {
   /// modes built on them) gave the cover; otherwise why the output is past
   /// its limits, and the cube-level engine gave the cover.
   std::string cube_level;
+  /// Best mode on a whole PLA: the output has too many minterms for the
+  /// eight heuristics to be a quick start, so the cube-level engine gave its
+  /// own cover (`cube_level` empty unless it is also past their limits).
+  bool cube_start = false;
 };
 
 /// A whole PLA minimised.
 struct PlaResult {
   /// The shared cover: a row feeds every output it has a 1 for.
   PlaCover cover;
-  /// Per output, its own minimisation (for `best`, the eight heuristics'
-  /// best cover, one of the starts of the joint run; for `exact`, the
-  /// output's share of `cover`).
+  /// Per output, its own minimisation (for `best`, one of the starts of the
+  /// joint run: the eight heuristics' best cover, or the cube-level engine's
+  /// for an output with many minterms; for `exact`, the output's share of
+  /// `cover`).
   std::vector<PlaOutputResult> outputs;
   /// A proven lower bound on the rows of any cover.
   std::optional<std::size_t> lower_bound;

@@ -37,9 +37,11 @@ std::optional<Cover> settled_cover(const Minterms& m) {
   return std::nullopt;
 }
 
+// The cube array a heuristic returns, as cube values in the same order.
 Cover cover_of(const Block& s) {
   Cover cover{s.n(), {}};
-  for (const std::string& text : cube_texts(s)) cover.cubes.emplace_back(text);
+  cover.cubes.reserve(ncubes(s));
+  for (std::size_t i = 0; i < ncubes(s); ++i) cover.cubes.emplace_back(reversed(s.cube(i)));
   return cover;
 }
 

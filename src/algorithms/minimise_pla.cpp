@@ -3,6 +3,7 @@
 // cube-level engine, so that rows feed several outputs.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "algorithms/pla_minimise.hpp"
 #include "brevot/error.hpp"
@@ -66,6 +67,44 @@ std::string past_heuristic_limits(const Problem& p) {
   return {};
 }
 
+namespace {
+
+// Output k on its own by the cube-level engine, from its ON cubes.
+Result cube_level_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params) {
+  Result result;
+  improve::FunctionSets f;
+  f.on = model::output_function(cubes(pla.on), k);
+  f.dc = model::output_function(cubes(pla.dc), k);
+  model::CubeSet start = f.on;
+  model::remove_contained(start);
+  improve::LoopSettings loop;
+  if (params.deadline) loop.deadline = *params.deadline;
+  loop.threads = params.threads;
+  result.cover = model::to_cover(improve::minimise_cover(f, start, loop), 0);
+  result.algorithm = algorithm;
+  return result;
+}
+
+// ON and DC minterms of output k, counted with overlaps.
+double minterms_of(const Pla& pla, unsigned k) {
+  double size = 0;
+  for (const PlaCover* cover : {&pla.on, &pla.dc}) {
+    const model::CubeSet& set = cubes(*cover);
+    const model::Shape& s = set.shape();
+    for (std::size_t i = 0; i < set.size(); ++i)
+      if (model::output(s, set[i], k))
+        size += std::ldexp(1.0, static_cast<int>(s.inputs - model::literals(s, set[i])));
+  }
+  return size;
+}
+
+/// Up to this many ON and DC minterms (counted with overlaps) an output's
+/// start in best mode comes from the eight heuristics; beyond, building
+/// their minterm arrays costs more than the cube-level engine takes.
+constexpr double kHeuristicStartMinterms = 4096;
+
+}  // namespace
+
 PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params,
                                 Minimiser minimiser) {
   PlaOutputResult r;
@@ -80,16 +119,17 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
       r.cube_level = "more than the heuristics' 65535 minterms";
     }
   }
-  improve::FunctionSets f;
-  f.on = model::output_function(cubes(pla.on), k);
-  f.dc = model::output_function(cubes(pla.dc), k);
-  model::CubeSet start = f.on;
-  model::remove_contained(start);
-  improve::LoopSettings loop;
-  if (params.deadline) loop.deadline = *params.deadline;
-  loop.threads = params.threads;
-  r.result.cover = model::to_cover(improve::minimise_cover(f, start, loop), 0);
-  r.result.algorithm = algorithm;
+  r.result = cube_level_output(pla, k, algorithm, params);
+  return r;
+}
+
+PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Minimiser minimiser) {
+  if (minterms_of(pla, k) <= kHeuristicStartMinterms)
+    return minimise_output(pla, k, Algorithm::all, params, minimiser);
+  // Beyond the heuristics' limits or not: the engine starts it either way.
+  PlaOutputResult r;
+  r.cube_start = true;
+  r.result = cube_level_output(pla, k, Algorithm::all, params);
   return r;
 }
 
@@ -201,17 +241,19 @@ PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& given) {
     }
     return result;
   }
-  // Every output on its own; best mode starts from the eight heuristics' best covers.
+  // Every output on its own; best mode starts from each output's own cover
+  // (the eight heuristics' best where the output is small).
   const bool joint = algorithm == Algorithm::best;
-  const Algorithm per_output = joint ? Algorithm::all : algorithm;
   std::vector<Cover> covers;
   std::size_t bound = 0;
   for (unsigned k = 0; k < pla.outputs; ++k) {
     // Past the deadline the joint run starts from the outputs' own rows.
     const bool skip = joint && deadline.passed();
-    result.outputs.push_back(skip ? output_rows(pla, k) : minimise_output(pla, k, per_output, params));
+    result.outputs.push_back(skip    ? output_rows(pla, k)
+                             : joint ? joint_start(pla, k, params)
+                                     : minimise_output(pla, k, algorithm, params));
     PlaOutputResult& o = result.outputs.back();
-    if (o.cube_level.empty() && !o.result.lower_bound && !skip)
+    if (o.cube_level.empty() && !o.cube_start && !o.result.lower_bound && !skip)
       o.result.lower_bound = lower_bound(pla.problem(k));
     if (o.result.lower_bound) bound = std::max(bound, *o.result.lower_bound);
     covers.push_back(o.result.cover);

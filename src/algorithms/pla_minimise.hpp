@@ -22,6 +22,11 @@ std::string past_heuristic_limits(const Problem& p);
 PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params,
                                 Minimiser minimiser = minimise);
 
+/// Output `k`'s own cover as a start of best mode's joint run: the eight
+/// heuristics' best (`all`) while the output is small, the cube-level engine
+/// (`cube_start` set) once their minterm arrays would cost more than it.
+PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Minimiser minimiser = minimise);
+
 /// Output `k`'s own ON rows as its cover: a start of the joint run when no
 /// time is left for the heuristics.
 PlaOutputResult output_rows(const Pla& pla, unsigned k);

@@ -176,26 +176,28 @@ void run_one(Outcome& o, const RunSettings& settings) {
     const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
     std::optional<Result> result;
-    // Best mode on a whole PLA starts from the best of the eight per output,
-    // or past the deadline from the output's own rows; exact mode from the
-    // PLA's rows (see run_joint).
+    // Best mode on a whole PLA starts from each output's own cover (the best
+    // of the eight, or the cube-level engine's for an output with many
+    // minterms), or past the deadline from the output's own rows; exact mode
+    // from the PLA's rows (see run_joint).
     const bool together = joint(source, settings);
     const bool late = together && (settings.algorithm == Algorithm::exact ||
                                    (settings.params.deadline && settings.params.deadline->passed()));
     if (source.is_pla) {
-      const Algorithm algorithm = together ? Algorithm::all : settings.algorithm;
-      PlaOutputResult r =
-          late ? output_rows(source.pla, o.output)
-               : minimise_output(source.pla, o.output, algorithm, settings.params, settings.minimiser);
+      PlaOutputResult r = late       ? output_rows(source.pla, o.output)
+                          : together ? joint_start(source.pla, o.output, settings.params, settings.minimiser)
+                                     : minimise_output(source.pla, o.output, settings.algorithm,
+                                                       settings.params, settings.minimiser);
       if (late) r.cube_level = past_heuristic_limits(problem);
       o.cube_level = std::move(r.cube_level);
+      o.cube_start = r.cube_start;
       result = std::move(r.result);
     } else {
       result = settings.minimiser(problem, settings.algorithm, settings.params);
     }
     o.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (settings.lower_bound && !result->lower_bound && o.cube_level.empty() && !late) {
+    if (settings.lower_bound && !result->lower_bound && o.cube_level.empty() && !late && !o.cube_start) {
       result->lower_bound = lower_bound(problem);
       result->proven_minimal = *result->lower_bound >= result->cover.cubes.size();
     }
@@ -244,7 +246,8 @@ double function_size(const Source& s, unsigned k) {
 std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings) {
   std::vector<Outcome> outcomes;
   for (const Source& s : sources)
-    for (const unsigned k : s.selected) outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0, {}, {}, {}});
+    for (const unsigned k : s.selected)
+      outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0, {}, false, {}, {}});
 
   // The largest functions first, so that no thread is left with a long one at the end.
   std::vector<std::size_t> order(outcomes.size());
@@ -330,7 +333,7 @@ std::string json_outcome(const Outcome& o) {
   const Cost cost = r.cover.cost();
   j += ", \"heuristic\": " + cli::json_string(std::string(name(r.algorithm)));
   j += ", \"covered_by\": ";
-  j += o.cube_level.empty() ? "\"heuristics\"" : "\"cube-level engine\"";
+  j += o.cube_level.empty() && !o.cube_start ? "\"heuristics\"" : "\"cube-level engine\"";
   j += ", \"cubes\": [";
   for (std::size_t i = 0; i < r.cover.cubes.size(); ++i)
     j += (i ? ", " : "") + cli::json_string(r.cover.cubes[i].text());
@@ -446,7 +449,10 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
       continue;
     }
     const Result& r = *o.result;
-    if (o.cube_level.empty()) {
+    if (o.cube_level.empty() && o.cube_start) {
+      out += ": n = " + std::to_string(s.pla.inputs) +
+             ", started by the cube-level engine (too many minterms for a quick start from the heuristics)\n";
+    } else if (o.cube_level.empty()) {
       std::snprintf(line, sizeof line, ": n = %u, %u ON and %u DC minterms\n", s.pla.inputs,
                     r.stats.on_minterms, r.stats.dc_minterms);
       out += line;
@@ -473,9 +479,9 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
           "  from " + std::string(name(improved->algorithm)));
     }
     // The cover handed out, with the wall time of the whole run.
-    row(!o.cube_level.empty() ? "cubes"
-        : r.runs.empty()      ? std::string(name(r.algorithm))
-                              : "cover",
+    row(!o.cube_level.empty() || o.cube_start ? "cubes"
+        : r.runs.empty()                      ? std::string(name(r.algorithm))
+                                              : "cover",
         r.cover.cost(), o.milliseconds, "");
     if (o.rows) {
       out += "  the PLA's shared cover: " + std::to_string(*o.rows) + " rows";

@@ -67,6 +67,10 @@ struct Outcome {
   /// Empty when the heuristics (and the modes built on them) gave the cover;
   /// otherwise why the cube-level engine gave it instead.
   std::string cube_level;
+  /// Best mode on a whole PLA: the output's own start came from the
+  /// cube-level engine, the output having too many minterms for the
+  /// heuristics to be quick.
+  bool cube_start = false;
   /// Best and exact mode on a whole PLA: the rows of the shared cover, a
   /// lower bound on them, and whether the cover is proven to have the fewest.
   std::optional<std::size_t> rows;

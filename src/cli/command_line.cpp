@@ -164,15 +164,22 @@ void show_progress(std::size_t done, std::size_t total) {
   std::fflush(stderr);
 }
 
-}  // namespace
+// What went wrong in a run, and the exit status it gives: 2 for a usage
+// error, 3 for a failed check, 1 for an input or output error.
+struct Status {
+  bool input_error = false;
+  bool usage_error = false;
+  bool failed_check = false;
 
-// The whole run; `command_line` catches what escapes it.
-int run_command_line(int argc, char** argv, Minimiser minimiser) {
-  batch::Options opt;
-  const unsigned cores = std::thread::hardware_concurrency();
-  opt.jobs = cores == 0 ? 1 : cores;
+  int code() const {
+    if (usage_error) return 2;
+    if (failed_check) return 3;
+    return input_error ? 1 : 0;
+  }
+};
 
-  CLI::App app("Two-level minimisation of Boolean functions given as PLAs or problem files.", "brevot");
+// The options, their checks and their help texts.
+void add_options(CLI::App& app, batch::Options& opt, std::string& time_limit) {
   app.footer(kExamples);
   app.set_version_flag("--version", std::string("brevot ") + kVersion);
   app.add_option("FILE", opt.files, "Input files, a PLA or a problem file each; - reads standard input");
@@ -211,12 +218,164 @@ int run_command_line(int argc, char** argv, Minimiser minimiser) {
   app.add_option("--svg", opt.svg_file,
                  "Write the Karnaugh map of each output (1 to 6 inputs) as SVG to FILE")
       ->check(not_empty);
-  std::string time_limit = "60";
   app.add_option("--time-limit", time_limit,
                  "Seconds the whole run of best and exact mode may take, all outputs together; then the "
                  "best covers found so far are written (default: 60)")
       ->check(seconds_error);
+}
 
+// Every input file read, with the outputs asked for; a file that cannot be
+// read or has no such output is named and left out. A file that cannot be
+// drawn is named too; it is still minimised, the others are drawn, and the
+// run ends with status 2.
+std::vector<batch::Source> read_sources(const batch::Options& opt, Status& status) {
+  std::vector<batch::Source> sources;
+  sources.reserve(opt.files.size());
+  for (const std::string& file : opt.files) {
+    const std::string name = file == "-" ? "(standard input)" : file;
+    std::string text;
+    if (!slurp(file, text)) {
+      status.input_error = true;
+      continue;
+    }
+    try {
+      batch::Source source = batch::read_source(name, text, opt.input_format);
+      for (const std::string& warning : source.pla.warnings) message("warning: " + warning);
+      if (opt.output) {
+        if (*opt.output >= source.pla.outputs) {
+          message(name + ": --output " + std::to_string(*opt.output) + ", but it has " +
+                  std::to_string(source.pla.outputs) + (source.pla.outputs == 1 ? " output" : " outputs"));
+          status.usage_error = true;
+          continue;
+        }
+        source.selected.assign(1, *opt.output);
+      }
+      sources.push_back(std::move(source));
+    } catch (const Error& e) {
+      // Messages that do not open with the file get its name in front.
+      const std::string what = e.what();
+      message(opens_with_file(e.id()) ? what : name + ": " + what);
+      status.input_error = true;
+    } catch (const std::bad_alloc&) {
+      message(name + ": out of memory");
+      status.input_error = true;
+    }
+  }
+  if (opt.kmap || !opt.svg_file.empty()) {
+    for (const batch::Source& s : sources) {
+      if (!drawable(s)) {
+        message(s.name + ": --kmap and --svg draw functions of 1 to " + std::to_string(cli::kMapMaxInputs) +
+                " inputs; it has " + std::to_string(s.pla.inputs) + ": no map of it");
+        status.usage_error = true;
+      }
+    }
+  }
+  return sources;
+}
+
+// How the outputs are run: the algorithm, the threads, the one deadline.
+batch::RunSettings run_settings(const batch::Options& opt, std::size_t total, Minimiser minimiser,
+                                const runtime::Deadline& deadline) {
+  batch::RunSettings settings;
+  settings.minimiser = minimiser;
+  settings.algorithm = *parse_algorithm(opt.algorithm);
+  settings.params.time_limit_seconds = opt.time_limit_seconds;
+  // The -j threads are shared: one per output, the rest inside each run
+  // (best and exact mode improve the eight covers side by side).
+  settings.params.threads = std::max(1u, opt.jobs / static_cast<unsigned>(std::max<std::size_t>(total, 1)));
+  settings.params.deadline = &deadline;
+  settings.verify = opt.verify;
+  settings.joint = !opt.separate;
+  // The bound costs about as much as the eight heuristics: only where it is shown.
+  settings.lower_bound = opt.stats || opt.format == "json";
+  settings.jobs = opt.jobs;
+  settings.progress = total >= 8 && isatty(STDERR_FILENO) ? show_progress : nullptr;
+  return settings;
+}
+
+// The messages about the outcomes on standard error (failures, the
+// cube-level engine, the time limit, verification) and the --stats table;
+// returns the number of covers.
+std::size_t report_outcomes(const batch::Options& opt, const std::vector<batch::Outcome>& outcomes,
+                            Status& status) {
+  std::size_t covers = 0, checked = 0, cut_short = 0;
+  for (const batch::Outcome& o : outcomes) {
+    if (!o.result) {
+      message(o.source->label(o.output) + ": " + o.error);
+      status.input_error = true;
+      continue;
+    }
+    ++covers;
+    if (!o.cube_level.empty())
+      message(o.source->label(o.output) + ": past the heuristics' limits (" + o.cube_level +
+              "): covered by the cube-level engine");
+    if (o.result->out_of_time) ++cut_short;
+    if (o.verification) {
+      ++checked;
+      if (!o.verification->ok) {
+        message(o.source->label(o.output) + ": verification failed: " + o.verification->fault);
+        status.failed_check = true;
+      }
+    }
+  }
+  if (cut_short > 0) {
+    message("the time limit ran out: " + std::to_string(cut_short) + " of " + std::to_string(covers) +
+            (covers == 1 ? " cover is" : " covers are") + " the best found by then");
+  }
+  if (opt.stats) std::cerr << batch::stats_table(outcomes);
+  if (opt.verify && !status.failed_check && checked > 0)
+    message("verified " + std::to_string(checked) + (checked == 1 ? " cover" : " covers"));
+  return covers;
+}
+
+// The covers in the asked format, to the output file or standard output.
+void write_covers(const batch::Options& opt, const std::vector<batch::Source>& sources,
+                  const std::vector<batch::Outcome>& outcomes, std::size_t covers, Status& status) {
+  static const std::map<std::string, PlaType> types = {
+      {"f", PlaType::f}, {"fd", PlaType::fd}, {"fr", PlaType::fr}, {"fdr", PlaType::fdr}};
+  const std::string text = batch::format(opt.format, sources, outcomes, types.at(opt.pla_type),
+                                         opt.output_file.empty() && isatty(STDOUT_FILENO));
+  if (!opt.output_file.empty()) {
+    // A run that produced nothing leaves an existing file alone.
+    if (covers > 0 || (!status.input_error && !status.usage_error)) {
+      if (!write_whole(opt.output_file, text)) status.input_error = true;
+    }
+  } else {
+    std::cout << text << std::flush;
+    if (!std::cout) {
+      message("cannot write standard output");
+      status.input_error = true;
+    }
+  }
+}
+
+// The Karnaugh maps: as text after the cover, and as SVG to their file.
+void write_maps(const batch::Options& opt, const std::vector<batch::Outcome>& outcomes, Status& status) {
+  const std::vector<cli::MapFunction> maps = map_functions(outcomes);
+  if (opt.kmap) {
+    const bool colour = isatty(STDOUT_FILENO);
+    for (const cli::MapFunction& f : maps) std::cout << '\n' << cli::kmap_text(f, colour);
+    std::cout << std::flush;
+    if (!std::cout) {
+      message("cannot write standard output");
+      status.input_error = true;
+    }
+  }
+  if (!opt.svg_file.empty() && !maps.empty() && !write_whole(opt.svg_file, cli::kmap_svg(maps))) {
+    status.input_error = true;
+  }
+}
+
+}  // namespace
+
+// The whole run; `command_line` catches what escapes it.
+int run_command_line(int argc, char** argv, Minimiser minimiser) {
+  batch::Options opt;
+  const unsigned cores = std::thread::hardware_concurrency();
+  opt.jobs = cores == 0 ? 1 : cores;
+  CLI::App app("Two-level minimisation of Boolean functions given as PLAs or problem files.", "brevot");
+  std::string time_limit = "60";
+  add_options(app, opt, time_limit);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -240,135 +399,16 @@ int run_command_line(int argc, char** argv, Minimiser minimiser) {
   opt.time_limit_seconds = std::strtod(time_limit.c_str(), nullptr);
   const runtime::Deadline deadline = runtime::Deadline::in_seconds(opt.time_limit_seconds);
 
-  bool input_error = false;
-  bool usage_error = false;
-  std::vector<batch::Source> sources;
-  sources.reserve(opt.files.size());
-  for (const std::string& file : opt.files) {
-    const std::string name = file == "-" ? "(standard input)" : file;
-    std::string text;
-    if (!slurp(file, text)) {
-      input_error = true;
-      continue;
-    }
-    try {
-      batch::Source source = batch::read_source(name, text, opt.input_format);
-      for (const std::string& warning : source.pla.warnings) message("warning: " + warning);
-      if (opt.output) {
-        if (*opt.output >= source.pla.outputs) {
-          message(name + ": --output " + std::to_string(*opt.output) + ", but it has " +
-                  std::to_string(source.pla.outputs) + (source.pla.outputs == 1 ? " output" : " outputs"));
-          usage_error = true;
-          continue;
-        }
-        source.selected.assign(1, *opt.output);
-      }
-      sources.push_back(std::move(source));
-    } catch (const Error& e) {
-      // Messages that do not open with the file get its name in front.
-      const std::string what = e.what();
-      message(opens_with_file(e.id()) ? what : name + ": " + what);
-      input_error = true;
-    } catch (const std::bad_alloc&) {
-      message(name + ": out of memory");
-      input_error = true;
-    }
-  }
-
-  // A file that cannot be drawn is named here; it is still minimised, the
-  // others are drawn, and the run ends with status 2.
-  if (opt.kmap || !opt.svg_file.empty()) {
-    for (const batch::Source& s : sources) {
-      if (!drawable(s)) {
-        message(s.name + ": --kmap and --svg draw functions of 1 to " + std::to_string(cli::kMapMaxInputs) +
-                " inputs; it has " + std::to_string(s.pla.inputs) + ": no map of it");
-        usage_error = true;
-      }
-    }
-  }
-
+  Status status;
+  const std::vector<batch::Source> sources = read_sources(opt, status);
   std::size_t total = 0;
   for (const batch::Source& s : sources) total += s.selected.size();
-  const bool progress = total >= 8 && isatty(STDERR_FILENO);
-  batch::RunSettings settings;
-  settings.minimiser = minimiser;
-  settings.algorithm = *parse_algorithm(opt.algorithm);
-  settings.params.time_limit_seconds = opt.time_limit_seconds;
-  // The -j threads are shared: one per output, the rest inside each run
-  // (best and exact mode improve the eight covers side by side).
-  settings.params.threads = std::max(1u, opt.jobs / static_cast<unsigned>(std::max<std::size_t>(total, 1)));
-  settings.params.deadline = &deadline;
-  settings.verify = opt.verify;
-  settings.joint = !opt.separate;
-  // The bound costs about as much as the eight heuristics: only where it is shown.
-  settings.lower_bound = opt.stats || opt.format == "json";
-  settings.jobs = opt.jobs;
-  settings.progress = progress ? show_progress : nullptr;
-  const std::vector<batch::Outcome> outcomes = batch::run(sources, settings);
-
-  bool failed_check = false;
-  std::size_t covers = 0, checked = 0, cut_short = 0;
-  for (const batch::Outcome& o : outcomes) {
-    if (!o.result) {
-      message(o.source->label(o.output) + ": " + o.error);
-      input_error = true;
-      continue;
-    }
-    ++covers;
-    if (!o.cube_level.empty())
-      message(o.source->label(o.output) + ": past the heuristics' limits (" + o.cube_level +
-              "): covered by the cube-level engine");
-    if (o.result->out_of_time) ++cut_short;
-    if (o.verification) {
-      ++checked;
-      if (!o.verification->ok) {
-        message(o.source->label(o.output) + ": verification failed: " + o.verification->fault);
-        failed_check = true;
-      }
-    }
-  }
-  if (cut_short > 0) {
-    message("the time limit ran out: " + std::to_string(cut_short) + " of " + std::to_string(covers) +
-            (covers == 1 ? " cover is" : " covers are") + " the best found by then");
-  }
-  if (opt.stats) std::cerr << batch::stats_table(outcomes);
-  if (opt.verify && !failed_check && checked > 0)
-    message("verified " + std::to_string(checked) + (checked == 1 ? " cover" : " covers"));
-
-  static const std::map<std::string, PlaType> types = {
-      {"f", PlaType::f}, {"fd", PlaType::fd}, {"fr", PlaType::fr}, {"fdr", PlaType::fdr}};
-  const std::string text = batch::format(opt.format, sources, outcomes, types.at(opt.pla_type),
-                                         opt.output_file.empty() && isatty(STDOUT_FILENO));
-  if (!opt.output_file.empty()) {
-    // A run that produced nothing leaves an existing file alone.
-    if (covers > 0 || (!input_error && !usage_error)) {
-      if (!write_whole(opt.output_file, text)) input_error = true;
-    }
-  } else {
-    std::cout << text << std::flush;
-    if (!std::cout) {
-      message("cannot write standard output");
-      input_error = true;
-    }
-  }
-  if (opt.kmap || !opt.svg_file.empty()) {
-    const std::vector<cli::MapFunction> maps = map_functions(outcomes);
-    if (opt.kmap) {
-      const bool colour = isatty(STDOUT_FILENO);
-      for (const cli::MapFunction& f : maps) std::cout << '\n' << cli::kmap_text(f, colour);
-      std::cout << std::flush;
-      if (!std::cout) {
-        message("cannot write standard output");
-        input_error = true;
-      }
-    }
-    if (!opt.svg_file.empty() && !maps.empty() && !write_whole(opt.svg_file, cli::kmap_svg(maps))) {
-      input_error = true;
-    }
-  }
-  if (usage_error) return 2;
-  if (failed_check) return 3;
-  return input_error ? 1 : 0;
+  const std::vector<batch::Outcome> outcomes =
+      batch::run(sources, run_settings(opt, total, minimiser, deadline));
+  const std::size_t covers = report_outcomes(opt, outcomes, status);
+  write_covers(opt, sources, outcomes, covers, status);
+  if (opt.kmap || !opt.svg_file.empty()) write_maps(opt, outcomes, status);
+  return status.code();
 }
 
 int command_line(int argc, char** argv, Minimiser minimiser) {

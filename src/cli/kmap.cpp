@@ -244,154 +244,207 @@ std::string kmap_text(const MapFunction& function, bool colour) {
   return out;
 }
 
-std::string kmap_svg(const std::vector<MapFunction>& functions) {
-  for (const MapFunction& f : functions) check(f);
-  constexpr int kCell = 40, kMargin = 12, kMapGap = 28, kLine = 20;
-  constexpr double kCharWidth = 7.8;  // 13px monospace
-  const auto text_width = [&](std::size_t chars) {
-    return static_cast<int>(kCharWidth * static_cast<double>(chars)) + 1;
-  };
+namespace {
 
-  std::string body;
-  int width = 0, y = kMargin;
-  char buf[512];
-  const auto text = [&](double x, double ty, const char* anchor, const std::string& s, const char* cls) {
-    std::snprintf(buf, sizeof buf, "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">", cls, x, ty,
-                  anchor);
-    body += buf + xml_escape(s) + "</text>\n";
-  };
+constexpr int kCell = 40, kMargin = 12, kMapGap = 28, kLine = 20;
 
-  for (std::size_t f = 0; f < functions.size(); ++f) {
-    const MapFunction& function = functions[f];
-    const std::vector<std::string>& names = function.names;
-    const Layout layout(function.problem.n);
-    const std::vector<Cube>& cubes = function.cover.cubes;
-    body += "<g class=\"function\">\n";
+// Width of `chars` characters of 13px monospace.
+int text_width(std::size_t chars) { return static_cast<int>(7.8 * static_cast<double>(chars)) + 1; }
+
+// An SVG document of maps drawn from the top down: each function a group
+// (its name, its maps side by side, its legend) under the one before.
+class SvgMaps {
+ public:
+  void add(const MapFunction& function) {
+    body_ += "<g class=\"function\">\n";
     if (!function.name.empty()) {
-      text(kMargin, y + 15, "start", function.name, "name");
-      width = std::max(
-          width, kMargin + static_cast<int>(9.2 * static_cast<double>(function.name.size())));  // 15px bold
-      y += kLine + 8;
+      text(kMargin, y_ + 15, "start", function.name, "name");
+      width_ = std::max(
+          width_, kMargin + static_cast<int>(9.2 * static_cast<double>(function.name.size())));  // 15px bold
+      y_ += kLine + 8;
     }
-    const std::string corner = join(names, layout.map_vars, layout.row_vars) + " \\ " +
-                               join(names, layout.map_vars + layout.row_vars, layout.col_vars);
-    const int label_w = std::max(text_width(corner.size()), text_width(layout.row_vars)) + 8;
-    // Cells widen for long runs of cube labels (11px monospace).
-    std::vector<std::string> labels(std::size_t{1} << layout.n);
+    const Grid grid = grid_of(function);
+    for (unsigned map = 0; map < grid.layout.maps(); ++map) {
+      const int gx = kMargin + static_cast<int>(map) * (grid.map_w + kMapGap) + grid.label_w;
+      draw_map(function, grid, map, gx);
+      draw_cubes(function.cover.cubes, grid, map, gx);
+    }
+    width_ =
+        std::max(width_, kMargin + static_cast<int>(grid.layout.maps()) * (grid.map_w + kMapGap) - kMapGap);
+    y_ = grid.y + static_cast<int>(grid.layout.rows()) * kCell + 14;
+    draw_legend(function);
+    body_ += "</g>\n";
+  }
+
+  // The space between one function and the next.
+  void gap() { y_ += 24; }
+
+  std::string document() const {
+    const int width = width_ + kMargin, height = y_ + kMargin;
+    char buf[512];
+    std::snprintf(
+        buf, sizeof buf,
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
+        width, height, width, height);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += buf;
+    out +=
+        "<style>\n"
+        "  text { font-family: monospace; font-size: 13px; fill: #222; }\n"
+        "  text.name { font-size: 15px; font-weight: bold; }\n"
+        "  text.value { font-size: 16px; }\n"
+        "  text.labels { font-size: 11px; fill: #444; }\n"
+        "  rect.cell { fill: none; stroke: #888; stroke-width: 1; }\n"
+        "  rect.cube { fill-opacity: 0.35; stroke-width: 2; }\n"
+        "</style>\n"
+        "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    return out + body_ + "</svg>\n";
+  }
+
+ private:
+  // Where one function's maps go: cells widen for long runs of cube labels.
+  struct Grid {
+    Layout layout;
+    std::string corner;               // the names down the rows \ the names across
+    std::vector<std::string> labels;  // the cube labels of each minterm's cell
+    int label_w = 0;                  // the row labels left of each map
     int cell_w = kCell;
-    for (unsigned m = 0; m < labels.size(); ++m) {
-      labels[m] = cell_labels(cubes, m);
-      cell_w = std::max(cell_w, static_cast<int>(6.7 * static_cast<double>(labels[m].size())) + 8);
-    }
-    const int map_w = label_w + static_cast<int>(layout.cols()) * cell_w;
-    if (layout.map_vars > 0) y += kLine;
-    const int grid_y = y + kLine;
+    int map_w = 0;
+    int y = 0;  // the top of the cells
+  };
 
-    for (unsigned map = 0; map < layout.maps(); ++map) {
-      const int x0 = kMargin + static_cast<int>(map) * (map_w + kMapGap);
-      const int gx = x0 + label_w;
-      if (layout.map_vars > 0) {
-        text(gx + layout.cols() * cell_w / 2.0, y - 5, "middle",
-             join(names, 0, layout.map_vars) + " = " + code(map, layout.map_vars), "map");
-      }
-      text(gx - 6, grid_y - 6, "end", corner, "corner");
+  Grid grid_of(const MapFunction& function) {
+    const std::vector<std::string>& names = function.names;
+    Grid g{Layout(function.problem.n), {}, {}, 0, kCell, 0, 0};
+    g.corner = join(names, g.layout.map_vars, g.layout.row_vars) + " \\ " +
+               join(names, g.layout.map_vars + g.layout.row_vars, g.layout.col_vars);
+    g.label_w = std::max(text_width(g.corner.size()), text_width(g.layout.row_vars)) + 8;
+    g.labels.resize(std::size_t{1} << g.layout.n);
+    for (unsigned m = 0; m < g.labels.size(); ++m) {
+      g.labels[m] = cell_labels(function.cover.cubes, m);
+      g.cell_w =
+          std::max(g.cell_w, static_cast<int>(6.7 * static_cast<double>(g.labels[m].size())) + 8);  // 11px
+    }
+    g.map_w = g.label_w + static_cast<int>(g.layout.cols()) * g.cell_w;
+    if (g.layout.map_vars > 0) y_ += kLine;
+    g.y = y_ + kLine;
+    return g;
+  }
+
+  // One map's title, axis labels and cells (value, then the cube labels).
+  void draw_map(const MapFunction& function, const Grid& g, unsigned map, int gx) {
+    const Layout& layout = g.layout;
+    const std::vector<std::string>& names = function.names;
+    if (layout.map_vars > 0) {
+      text(gx + layout.cols() * g.cell_w / 2.0, y_ - 5, "middle",
+           join(names, 0, layout.map_vars) + " = " + code(map, layout.map_vars), "map");
+    }
+    text(gx - 6, g.y - 6, "end", g.corner, "corner");
+    for (unsigned col = 0; col < layout.cols(); ++col) {
+      text(gx + (col + 0.5) * g.cell_w, g.y - 6, "middle", code(col, layout.col_vars), "col");
+    }
+    char buf[512];
+    for (unsigned row = 0; row < layout.rows(); ++row) {
+      text(gx - 6, g.y + (row + 0.5) * kCell + 5, "end", code(row, layout.row_vars), "row");
       for (unsigned col = 0; col < layout.cols(); ++col) {
-        text(gx + (col + 0.5) * cell_w, grid_y - 6, "middle", code(col, layout.col_vars), "col");
-      }
-      for (unsigned row = 0; row < layout.rows(); ++row) {
-        text(gx - 6, grid_y + (row + 0.5) * kCell + 5, "end", code(row, layout.row_vars), "row");
-        for (unsigned col = 0; col < layout.cols(); ++col) {
-          const unsigned m = layout.minterm(map, row, col);
-          const int cx = gx + static_cast<int>(col) * cell_w, cy = grid_y + static_cast<int>(row) * kCell;
-          std::snprintf(
-              buf, sizeof buf,
-              "<rect class=\"cell\" data-minterm=\"%u\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n", m,
-              cx, cy, cell_w, kCell);
-          body += buf;
-          text(cx + cell_w / 2.0, cy + kCell / 2.0 + 5, "middle", std::string(1, value(function.problem, m)),
-               "value");
-          // The letters of the cubes over the cell, as the text map shows them, under its value.
-          if (!labels[m].empty()) {
-            std::snprintf(buf, sizeof buf,
-                          "<text class=\"labels\" data-minterm=\"%u\" x=\"%.1f\" y=\"%d\" "
-                          "text-anchor=\"middle\">",
-                          m, cx + cell_w / 2.0, cy + kCell - 5);
-            body += buf + labels[m] + "</text>\n";
-          }
-        }
-      }
-      // The cubes over this map: one rounded rectangle per run of rows and
-      // run of columns, inset by an amount that differs between cubes so
-      // that overlapping outlines stay apart.
-      for (std::size_t k = 0; k < cubes.size(); ++k) {
-        bool here = true;
-        const std::string bits = code(map, layout.map_vars);
-        for (unsigned t = 0; t < layout.map_vars; ++t) {
-          const char c = cubes[k].at(layout.n - 1 - t);
-          if (c != 'X' && c != bits[t]) here = false;
-        }
-        if (!here) continue;
-        const int inset = 3 + static_cast<int>(k % 3) * 3;
-        for (const auto& [r0, r1] : runs(layout, 1, cubes[k])) {
-          for (const auto& [c0, c1] : runs(layout, 2, cubes[k])) {
-            std::snprintf(
-                buf, sizeof buf,
-                "<rect class=\"cube\" data-cube=\"%zu\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
-                "rx=\"8\" fill=\"%s\" stroke=\"%s\"/>\n",
-                k, gx + static_cast<int>(c0) * cell_w + inset, grid_y + static_cast<int>(r0) * kCell + inset,
-                static_cast<int>(c1 - c0 + 1) * cell_w - 2 * inset,
-                static_cast<int>(r1 - r0 + 1) * kCell - 2 * inset, svg_colour(k).c_str(),
-                svg_colour(k).c_str());
-            body += buf;
-          }
+        const unsigned m = layout.minterm(map, row, col);
+        const int cx = gx + static_cast<int>(col) * g.cell_w, cy = g.y + static_cast<int>(row) * kCell;
+        std::snprintf(
+            buf, sizeof buf,
+            "<rect class=\"cell\" data-minterm=\"%u\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n", m,
+            cx, cy, g.cell_w, kCell);
+        body_ += buf;
+        text(cx + g.cell_w / 2.0, cy + kCell / 2.0 + 5, "middle", std::string(1, value(function.problem, m)),
+             "value");
+        // The letters of the cubes over the cell, as the text map shows them, under its value.
+        if (!g.labels[m].empty()) {
+          std::snprintf(buf, sizeof buf,
+                        "<text class=\"labels\" data-minterm=\"%u\" x=\"%.1f\" y=\"%d\" "
+                        "text-anchor=\"middle\">",
+                        m, cx + g.cell_w / 2.0, cy + kCell - 5);
+          body_ += buf + g.labels[m] + "</text>\n";
         }
       }
     }
-    width = std::max(width, kMargin + static_cast<int>(layout.maps()) * (map_w + kMapGap) - kMapGap);
-    y = grid_y + static_cast<int>(layout.rows()) * kCell + 14;
+  }
 
-    // Legend: a swatch, the cube's label and its product term.
-    if (cubes.empty()) {
-      text(kMargin, y + 14, "start", "(empty cover)", "legend");
-      y += kLine;
+  // The cubes over one map: one rounded rectangle per run of rows and run of
+  // columns, inset by an amount that differs between cubes so that
+  // overlapping outlines stay apart.
+  void draw_cubes(const std::vector<Cube>& cubes, const Grid& g, unsigned map, int gx) {
+    const Layout& layout = g.layout;
+    const std::string bits = code(map, layout.map_vars);
+    char buf[512];
+    for (std::size_t k = 0; k < cubes.size(); ++k) {
+      bool here = true;
+      for (unsigned t = 0; t < layout.map_vars; ++t) {
+        const char c = cubes[k].at(layout.n - 1 - t);
+        if (c != 'X' && c != bits[t]) here = false;
+      }
+      if (!here) continue;
+      const int inset = 3 + static_cast<int>(k % 3) * 3;
+      for (const auto& [r0, r1] : runs(layout, 1, cubes[k])) {
+        for (const auto& [c0, c1] : runs(layout, 2, cubes[k])) {
+          std::snprintf(buf, sizeof buf,
+                        "<rect class=\"cube\" data-cube=\"%zu\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" "
+                        "rx=\"8\" fill=\"%s\" stroke=\"%s\"/>\n",
+                        k, gx + static_cast<int>(c0) * g.cell_w + inset,
+                        g.y + static_cast<int>(r0) * kCell + inset,
+                        static_cast<int>(c1 - c0 + 1) * g.cell_w - 2 * inset,
+                        static_cast<int>(r1 - r0 + 1) * kCell - 2 * inset, svg_colour(k).c_str(),
+                        svg_colour(k).c_str());
+          body_ += buf;
+        }
+      }
     }
+  }
+
+  // The legend: a swatch, the cube's label and its product term.
+  void draw_legend(const MapFunction& function) {
+    const std::vector<Cube>& cubes = function.cover.cubes;
+    if (cubes.empty()) {
+      text(kMargin, y_ + 14, "start", "(empty cover)", "legend");
+      y_ += kLine;
+    }
+    char buf[512];
     for (std::size_t k = 0; k < cubes.size(); ++k) {
       std::snprintf(
           buf, sizeof buf,
           "<rect class=\"swatch\" x=\"%d\" y=\"%d\" width=\"14\" height=\"14\" rx=\"3\" fill=\"%s\" "
           "stroke=\"%s\"/>\n",
-          kMargin, y + 3, svg_colour(k).c_str(), svg_colour(k).c_str());
-      body += buf;
+          kMargin, y_ + 3, svg_colour(k).c_str(), svg_colour(k).c_str());
+      body_ += buf;
       const std::string name = label(k, cubes.size());
-      const std::string term = product_term(cubes[k], names);
-      text(kMargin + 22, y + 14, "start", name, "label");
-      text(kMargin + 34 + text_width(name.size()), y + 14, "start", term, "legend");
-      width = std::max(width, kMargin + 34 + text_width(name.size() + term.size()));
-      y += kLine;
+      const std::string term = product_term(cubes[k], function.names);
+      text(kMargin + 22, y_ + 14, "start", name, "label");
+      text(kMargin + 34 + text_width(name.size()), y_ + 14, "start", term, "legend");
+      width_ = std::max(width_, kMargin + 34 + text_width(name.size() + term.size()));
+      y_ += kLine;
     }
-    body += "</g>\n";
-    y += f + 1 < functions.size() ? 24 : 0;
   }
-  width += kMargin;
-  const int height = y + kMargin;
 
-  std::snprintf(
-      buf, sizeof buf,
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", width,
-      height, width, height);
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += buf;
-  out +=
-      "<style>\n"
-      "  text { font-family: monospace; font-size: 13px; fill: #222; }\n"
-      "  text.name { font-size: 15px; font-weight: bold; }\n"
-      "  text.value { font-size: 16px; }\n"
-      "  text.labels { font-size: 11px; fill: #444; }\n"
-      "  rect.cell { fill: none; stroke: #888; stroke-width: 1; }\n"
-      "  rect.cube { fill-opacity: 0.35; stroke-width: 2; }\n"
-      "</style>\n"
-      "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  return out + body + "</svg>\n";
+  void text(double x, double y, const char* anchor, const std::string& s, const char* cls) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\">", cls, x, y,
+                  anchor);
+    body_ += buf + xml_escape(s) + "</text>\n";
+  }
+
+  std::string body_;
+  int width_ = 0;
+  int y_ = kMargin;
+};
+
+}  // namespace
+
+std::string kmap_svg(const std::vector<MapFunction>& functions) {
+  for (const MapFunction& f : functions) check(f);
+  SvgMaps svg;
+  for (std::size_t f = 0; f < functions.size(); ++f) {
+    if (f > 0) svg.gap();
+    svg.add(functions[f]);
+  }
+  return svg.document();
 }
 
 }  // namespace brevot::cli

@@ -314,10 +314,10 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
   model.setLogLevel(0);
   model.setRandomSeed(1234567);
   model.setNumberThreads(0);
-  if (most_nodes >= 0) {
-    // A short search: no strong branching, whose trial solves would cost
-    // more than the nodes themselves.
-    model.setMaximumNodes(most_nodes);
+  if (most_nodes >= 0) model.setMaximumNodes(most_nodes);
+  if (most_nodes >= 0 || !cuts) {
+    // A short search, or one of PLA rows: no strong branching, whose trial
+    // solves would cost more than the nodes themselves.
     model.setNumberStrong(0);
     model.setNumberBeforeTrust(0);
   }

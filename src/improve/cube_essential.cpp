@@ -58,7 +58,7 @@ CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& 
     for (std::size_t k = 0; k < n; ++k)
       if (k != i) add_shared(s, f[i], f[k], h);
     for (std::size_t k = 0; k < dc.size(); ++k) add_shared(s, f[i], dc[k], h);
-    essential[i] = h.empty() || !model::may_be_tautology(h) || !model::tautology(h);
+    essential[i] = h.empty() || !model::may_be_tautology(h) || !is_tautology(h, d);
   });
   CubeSet e(s);
   std::vector<char> rest(n);

@@ -18,6 +18,7 @@
 #include "improve/cube_steps.hpp"
 #include "model/algebra.hpp"
 #include "model/cube_extra.hpp"
+#include "model/cube_words.hpp"
 
 namespace brevot::improve::cube_steps {
 
@@ -74,17 +75,104 @@ bool PointSampler::may_cover(const Word* c) const {
   return true;
 }
 
+void PointSampler::may_raise(const Word* c, std::vector<char>& input_ok, std::vector<char>& output_ok) const {
+  const Shape& s = f_.shape();
+  const unsigned iw = s.input_words;
+  input_ok.assign(s.inputs, 1);
+  output_ok.assign(s.outputs, 1);
+  // The outputs an input raise is sampled on: the first four of c's, as in may_cover.
+  unsigned tested[4];
+  unsigned nt = 0;
+  for (unsigned k = 0; k < s.outputs && nt < 4; ++k)
+    if (model::output(s, c, k)) tested[nt++] = k;
+  std::vector<Word> held_in(static_cast<std::size_t>(s.inputs) * nt, 0), held_out(s.outputs, 0);
+  for (std::size_t q = 0; q < f_.size(); ++q) {
+    const Word* cube = f_[q];
+    // The inputs where the cube and c share no value: more than one, and no
+    // single raise brings the cube into the region.
+    unsigned apart = 0, where = 0;
+    for (unsigned i = 0; i < iw && apart < 2; ++i) {
+      const Word e = model::empty_fields(s, i, c[i] & cube[i]);
+      if (e == 0) continue;
+      apart += model::detail::bits(e);
+      where = i * 32 + static_cast<unsigned>(std::countr_zero(e)) / 2;
+    }
+    if (apart >= 2) continue;
+    // The samples the cube holds, over the inputs c leaves free.
+    Word in = ~Word{0};
+    for (std::uint32_t lit : literals_[q]) {
+      const unsigned j = lit >> 1;
+      if (model::input(c, j) != model::Value::free) continue;
+      in &= (lit & 1) ? values_[j] : ~values_[j];
+      if (in == 0) break;
+    }
+    if (in == 0) continue;
+    if (apart == 1) {
+      // Only the raise of input `where` to the cube's value meets it.
+      for (unsigned t = 0; t < nt; ++t)
+        if (model::output(s, cube, tested[t])) held_in[std::size_t{where} * nt + t] |= in;
+      continue;
+    }
+    // The cube meets c: it meets each input raise where it is free, and each
+    // output raise of an output it feeds.
+    for (unsigned i = 0; i < iw; ++i) {
+      const Word both = model::detail::fixed(c[i]) & cube[i] & (cube[i] >> 1) & model::detail::kLow;
+      for (Word m = both; m; m &= m - 1) {
+        const unsigned j = i * 32 + static_cast<unsigned>(std::countr_zero(m)) / 2;
+        for (unsigned t = 0; t < nt; ++t)
+          if (model::output(s, cube, tested[t])) held_in[std::size_t{j} * nt + t] |= in;
+      }
+    }
+    for (unsigned i = iw; i < s.words; ++i)
+      for (Word m = cube[i] & ~c[i]; m; m &= m - 1)
+        held_out[(i - iw) * 64 + static_cast<unsigned>(std::countr_zero(m))] |= in;
+  }
+  for (unsigned j = 0; j < s.inputs; ++j)
+    for (unsigned t = 0; t < nt; ++t)
+      if (held_in[std::size_t{j} * nt + t] != ~Word{0}) input_ok[j] = 0;
+  for (unsigned k = 0; k < s.outputs; ++k)
+    if (held_out[k] != ~Word{0}) output_ok[k] = 0;
+}
+
 namespace {
 
+/// Expansion against the OFF-set, for cubes of `IW` input words and `W`
+/// words in all (0: as the shape says; fixed counts let the compiler unroll
+/// the word loops of the common small shapes).
+template <unsigned IW, unsigned W>
 bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const CubeSet& off,
                         const std::vector<const Word*>& targets, std::vector<char>* covered,
                         const runtime::Deadline& d) {
-  const unsigned w = s.words;
-  const unsigned iw = s.input_words;
+  const unsigned w = W ? W : s.words;
+  const unsigned iw = IW ? IW : s.input_words;
+  Word low[IW ? IW : 1];
+  std::vector<Word> low_dynamic;
+  Word* low_bits = low;
+  if (IW == 0) {
+    low_dynamic.resize(iw);
+    low_bits = low_dynamic.data();
+  }
+  for (unsigned i = 0; i < iw; ++i) low_bits[i] = model::input_low_bits(s, i);
+  // a ∩ b holds a minterm of some output.
+  auto meets = [&](const Word* a, const Word* b) {
+    for (unsigned i = 0; i < iw; ++i) {
+      const Word x = a[i] & b[i];
+      if (((x | (x >> 1)) & low_bits[i]) != low_bits[i]) return false;
+    }
+    if (w == iw) return true;
+    Word any = 0;
+    for (unsigned i = iw; i < w; ++i) any |= a[i] & b[i];
+    return any != 0;
+  };
+  auto holds = [&](const Word* a, const Word* b) {
+    Word acc = 0;
+    for (unsigned i = 0; i < w; ++i) acc |= b[i] & ~a[i];
+    return acc == 0;
+  };
   std::vector<std::uint32_t> active;
   active.reserve(off.size());
   for (std::size_t r = 0; r < off.size(); ++r) {
-    if (model::intersects(s, c, off[r])) return false;
+    if (meets(c, off[r])) return false;
     active.push_back(static_cast<std::uint32_t>(r));
   }
   std::vector<Word> free(w), blocked(w), kill(w), grown(w);
@@ -101,24 +189,30 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     return true;
   };
   for (std::uint32_t t = 0; t < targets.size(); ++t)
-    if (!model::contains(s, c, targets[t]) && reachable(targets[t])) candidates.push_back(t);
+    if (!holds(c, targets[t]) && reachable(targets[t])) candidates.push_back(t);
 
+  // Per part: how many active OFF cubes it would unblock (counted only when
+  // a part is to be chosen), and how many targets hold it (counted once).
   std::vector<std::uint32_t> hits(static_cast<std::size_t>(w) * 64);
+  std::vector<std::uint32_t> held;
+  // The blocking parts of each active OFF cube, as the last pass found them.
+  std::vector<Word> kills;
   while (any_free) {
     d.check();
     std::fill(blocked.begin(), blocked.end(), 0);
-    std::fill(hits.begin(), hits.end(), 0);
+    kills.resize(active.size() * w);
     std::size_t kept = 0;
     for (std::uint32_t r : active) {
       const Word* q = off[r];
       unsigned live = 0;
       bool permanent = false;
       for (unsigned i = 0; i < iw; ++i) {
-        const Word e = model::empty_fields(s, i, c[i] & q[i]);
+        const Word x = c[i] & q[i];
+        const Word e = low_bits[i] & ~(x | (x >> 1));
         const Word k = q[i] & (e | (e << 1));
         permanent |= (k & ~free[i]) != 0;
         kill[i] = k & free[i];
-        live += static_cast<unsigned>(std::popcount(kill[i]));
+        live += static_cast<unsigned>(model::detail::bits(kill[i]));
       }
       if (permanent) continue;
       Word shared = 0;
@@ -139,10 +233,11 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
         for (unsigned i = 0; i < w; ++i) free[i] &= ~kill[i];
         continue;
       }
+      Word* kept_kill = kills.data() + kept * w;
       active[kept++] = r;
       for (unsigned i = 0; i < w; ++i) {
         blocked[i] |= kill[i];
-        for (Word k = kill[i]; k; k &= k - 1) ++hits[i * 64 + std::countr_zero(k)];
+        kept_kill[i] = kill[i];
       }
     }
     active.resize(kept);
@@ -161,11 +256,11 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     std::size_t left = 0;
     for (std::uint32_t t : candidates) {
       const Word* q = targets[t];
-      if (model::contains(s, c, q) || !reachable(q)) continue;
+      if (holds(c, q) || !reachable(q)) continue;
       for (unsigned i = 0; i < w; ++i) grown[i] = c[i] | q[i];
       bool ok = true;
       for (std::uint32_t r : active)
-        if (model::intersects(s, grown.data(), off[r])) {
+        if (meets(grown.data(), off[r])) {
           ok = false;
           break;
         }
@@ -181,8 +276,8 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       for (std::uint32_t t : feasible) {
         for (unsigned i = 0; i < w; ++i) grown[i] = c[i] | targets[t][i];
         std::size_t score = 0, raised = 0;
-        for (std::uint32_t u : feasible) score += model::contains(s, grown.data(), targets[u]);
-        for (unsigned i = 0; i < w; ++i) raised += std::popcount(targets[t][i] & ~c[i]);
+        for (std::uint32_t u : feasible) score += holds(grown.data(), targets[u]);
+        for (unsigned i = 0; i < w; ++i) raised += model::detail::bits(targets[t][i] & ~c[i]);
         if (first || score > best_score || (score == best_score && raised < best_raised)) {
           best = t, best_score = score, best_raised = raised, first = false;
         }
@@ -198,6 +293,16 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
 
     // No whole cube reachable: raise the part the fewest OFF cubes depend on,
     // of those the one most cubes of the cover hold.
+    std::fill(hits.begin(), hits.end(), 0);
+    for (std::size_t a = 0; a < active.size(); ++a)
+      for (unsigned i = 0; i < w; ++i)
+        for (Word k = kills[a * w + i]; k; k &= k - 1) ++hits[i * 64 + std::countr_zero(k)];
+    if (held.empty()) {
+      held.assign(static_cast<std::size_t>(w) * 64, 0);
+      for (const Word* t : targets)
+        for (unsigned i = 0; i < w; ++i)
+          for (Word k = t[i]; k; k &= k - 1) ++held[i * 64 + std::countr_zero(k)];
+    }
     std::size_t best_bit = 0;
     std::uint32_t best_hits = 0;
     std::size_t best_count = 0;
@@ -206,10 +311,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       for (Word k = free[i]; k; k &= k - 1) {
         const unsigned b = static_cast<unsigned>(std::countr_zero(k));
         const std::size_t bit = i * 64 + b;
-        std::size_t count = 0;
-        if (first || hits[bit] <= best_hits) {
-          for (const Word* t : targets) count += (t[i] >> b) & 1u;
-        }
+        const std::size_t count = held[bit];
         if (first || hits[bit] < best_hits || (hits[bit] == best_hits && count > best_count)) {
           best_bit = bit, best_hits = hits[bit], best_count = count, first = false;
         }
@@ -220,7 +322,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   }
   if (covered) {
     for (std::size_t t = 0; t < targets.size(); ++t)
-      if (model::contains(s, c, targets[t])) (*covered)[t] = 1;
+      if (holds(c, targets[t])) (*covered)[t] = 1;
   }
   return true;
 }
@@ -249,7 +351,7 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
   const CubeSet none(s);
   std::vector<Word> free(w), grown(w);
   auto inside = [&](const Word* region) {
-    return sampler.may_cover(region) && covered_by(region, on_dc, nullptr, on_dc.size(), none);
+    return sampler.may_cover(region) && covered_by(region, on_dc, nullptr, on_dc.size(), none, d);
   };
   for (unsigned i = 0; i < w; ++i) free[i] = allowed[i] & ~c[i] & s.full(i);
   std::vector<std::pair<std::size_t, std::uint32_t>> near;
@@ -258,11 +360,22 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
     bool reachable = true;
     for (unsigned i = 0; i < w; ++i) {
       reachable &= (targets[t][i] & ~(c[i] | free[i])) == 0;
-      raised += static_cast<std::size_t>(std::popcount(targets[t][i] & ~c[i]));
+      raised += static_cast<std::size_t>(model::detail::bits(targets[t][i] & ~c[i]));
     }
     if (reachable && raised > 0) near.emplace_back(raised, t);
   }
   std::sort(near.begin(), near.end());
+  // The samples rule out most single raises at once; they are sampled again
+  // after each raise. A raise of several parts holds the region of each
+  // part's raise alone: one ruled out rules it out.
+  std::vector<char> input_ok, output_ok;
+  bool sampled = false;
+  auto part_ok = [&](unsigned bit) {
+    if (!sampled) sampler.may_raise(c, input_ok, output_ok), sampled = true;
+    const unsigned word = bit / 64;
+    return word < s.input_words ? input_ok[word * 32 + (bit % 64) / 2] != 0
+                                : output_ok[(word - s.input_words) * 64 + bit % 64] != 0;
+  };
   constexpr std::size_t kTargetTries = 24;
   for (std::size_t k = 0; k < near.size() && k < kTargetTries; ++k) {
     d.check();
@@ -273,11 +386,17 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
       inside_c &= (t[i] & ~c[i]) == 0;
       grown[i] = c[i] | t[i];
     }
-    if (!reachable || inside_c || !inside(grown.data())) continue;
+    if (!reachable || inside_c) continue;
+    bool ruled_out = false;
+    for (unsigned i = 0; i < w && !ruled_out; ++i)
+      for (Word m = t[i] & ~c[i]; m && !ruled_out; m &= m - 1)
+        ruled_out = !part_ok(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+    if (ruled_out || !inside(grown.data())) continue;
     for (unsigned i = 0; i < w; ++i) {
       c[i] = grown[i];
       free[i] &= ~c[i];
     }
+    sampled = false;
   }
   std::vector<std::pair<std::size_t, unsigned>> parts;
   for (unsigned i = 0; i < w; ++i)
@@ -291,8 +410,12 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [count, bit] : parts) {
     d.check();
+    if (!part_ok(bit)) continue;
     added_region(s, c, bit, grown.data());
-    if (inside(grown.data())) c[bit / 64] |= Word{1} << (bit % 64);
+    if (covered_by(grown.data(), on_dc, nullptr, on_dc.size(), none, d)) {
+      c[bit / 64] |= Word{1} << (bit % 64);
+      sampled = false;
+    }
   }
   if (covered) {
     for (std::size_t t = 0; t < targets.size(); ++t)
@@ -306,7 +429,13 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
 bool expand_cube(const Shape& s, Word* c, const Word* allowed, const Space& space,
                  const std::vector<const Word*>& targets, std::vector<char>* covered,
                  const runtime::Deadline& d) {
-  if (space.off) return expand_against_off(s, c, allowed, *space.off, targets, covered, d);
+  if (space.off) {
+    if (s.input_words == 1 && s.words == 2)
+      return expand_against_off<1, 2>(s, c, allowed, *space.off, targets, covered, d);
+    if (s.input_words == 2 && s.words == 3)
+      return expand_against_off<2, 3>(s, c, allowed, *space.off, targets, covered, d);
+    return expand_against_off<0, 0>(s, c, allowed, *space.off, targets, covered, d);
+  }
   return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, targets, covered, d);
 }
 

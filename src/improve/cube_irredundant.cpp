@@ -9,6 +9,7 @@
 // When the pieces grow too many, cubes are dropped greedily instead (the
 // most literals first) while the rest still covers them.
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #include "improve/cube_steps.hpp"
@@ -22,18 +23,35 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
+bool is_tautology(const CubeSet& f, const runtime::Deadline& d) {
+  thread_local std::unique_ptr<model::Containment> test;
+  if (!test || !(test->shape() == f.shape())) test = std::make_unique<model::Containment>(f.shape());
+  test->set_deadline(d);
+  return test->tautology(f);
+}
+
 bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
-                const CubeSet& b) {
+                const CubeSet& b, const runtime::Deadline& d) {
   const Shape& s = a.shape();
-  CubeSet cof(s);
+  // The cofactors go to a buffer this thread keeps.
+  thread_local CubeSet cof;
+  if (cof.shape() == s)
+    cof.clear();
+  else
+    cof = CubeSet(s);
+  // A cube holding c settles it; the others that meet c give their cofactors.
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (i == skip_a || (use_a && !(*use_a)[i])) continue;
-    if (model::add_cofactor(s, a[i], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return true;
+    if (i == skip_a || (use_a && !(*use_a)[i]) || !model::intersects(s, a[i], c)) continue;
+    if (model::contains(s, a[i], c)) return true;
+    model::add_cofactor(s, a[i], c, cof);
   }
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (model::add_cofactor(s, b[i], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return true;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (!model::intersects(s, b[i], c)) continue;
+    if (model::contains(s, b[i], c)) return true;
+    model::add_cofactor(s, b[i], c, cof);
+  }
   if (cof.empty() || !model::may_be_tautology(cof)) return false;
-  return model::tautology(cof);
+  return is_tautology(cof, d);
 }
 
 namespace {
@@ -105,13 +123,13 @@ void irredundant(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsi
   std::vector<char> essential(n, 0);
   parallel_for(n, threads, [&](std::size_t i) {
     d.check();
-    essential[i] = !covered_by(f[i], f, nullptr, i, dc);
+    essential[i] = !covered_by(f[i], f, nullptr, i, dc, d);
   });
   std::vector<char> redundant(n, 0);
   parallel_for(n, threads, [&](std::size_t i) {
     if (essential[i]) return;
     d.check();
-    redundant[i] = covered_by(f[i], f, &essential, n, dc);
+    redundant[i] = covered_by(f[i], f, &essential, n, dc, d);
   });
   std::vector<std::size_t> partial;
   for (std::size_t i = 0; i < n; ++i)
@@ -134,7 +152,7 @@ void irredundant(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsi
       for (std::size_t p : order) {
         d.check();
         keep[p] = 0;
-        if (!covered_by(f[p], f, &keep, n, dc)) keep[p] = 1;
+        if (!covered_by(f[p], f, &keep, n, dc, d)) keep[p] = 1;
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "improve/cube_loop.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "improve/cube_steps.hpp"
@@ -33,8 +34,6 @@ CubeSet off_set(const CubeSet& on, const CubeSet& dc, const runtime::Deadline& d
 
 namespace {
 
-/// The OFF-set is computed only while it stays below this many cubes.
-constexpr std::size_t kOffSetCubes = 20000;
 /// Cubes reduced in all by a run with shuffled passes: a bound on its work
 /// that keeps large PLAs to a few passes more.
 constexpr std::size_t kShuffledWork = 3000;
@@ -56,9 +55,48 @@ bool same_cubes(const CubeSet& a, const CubeSet& b) {
   return sorted(a) == sorted(b);
 }
 
-/// The loop; with `shuffled`, passes reducing in a shuffled order once the
-/// others stop.
-CubeSet run_loop(const FunctionSets& f, const CubeSet& start, const LoopSettings& s, bool shuffled) {
+/// The OFF-set is computed only while every list of cubes its complement
+/// builds stays below this many cubes, and a few times the size of ON + DC
+/// (wide functions, whose OFF-set is huge, give up soon).
+std::size_t off_set_bound(const CubeSet& on_dc) {
+  return std::clamp<std::size_t>(8 * on_dc.size(), 1000, 20000);
+}
+
+/// What every run on one function shares: ON + DC, points sampled from it,
+/// and the OFF-set when it is small enough to be worth it (beyond the bound
+/// every raise is checked against ON + DC instead). Built in place: the
+/// sampler and the space point into it.
+struct Prepared {
+  CubeSet on_dc, off;
+  std::optional<cube_steps::PointSampler> sampler;
+  cube_steps::Space space;
+
+  Prepared(const FunctionSets& f, const runtime::Deadline& d) : on_dc(f.on) {
+    on_dc.append(f.dc);
+    space.on_dc = &on_dc;
+    sampler.emplace(on_dc);
+    space.sampler = &*sampler;
+    if (!f.off.empty()) {
+      space.off = &f.off;
+    } else if (on_dc.empty() || !model::tautology(on_dc, d)) {
+      // The plain recursion's small disjoint cubes first (expansion counts
+      // OFF cubes, which they weigh more evenly); where they grow too many,
+      // the merging complement, often far smaller.
+      const std::size_t bound = off_set_bound(on_dc);
+      if (model::bounded_complement(on_dc, bound, off, d) || model::complement(on_dc, bound, off, d))
+        space.off = &off;
+    } else {
+      space.off = &f.off;
+    }
+  }
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+};
+
+/// The loop from `start`; `space` null: the OFF-set is still to be found.
+/// With `shuffled`, passes reducing in a shuffled order once the others stop.
+CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const CubeSet& start,
+                 const LoopSettings& s, bool shuffled) {
   const runtime::Deadline& d = s.deadline;
   const unsigned threads = s.threads == 0 ? 1 : s.threads;
   CubeSet best = start;
@@ -68,27 +106,9 @@ CubeSet run_loop(const FunctionSets& f, const CubeSet& start, const LoopSettings
     if (c < best_cost) best = g, best_cost = c;
   };
   try {
-    // The OFF-set when it is small enough to be worth it; beyond the bound
-    // every raise is checked against ON + DC instead.
-    CubeSet on_dc = f.on;
-    on_dc.append(f.dc);
-    CubeSet off;
-    cube_steps::Space space;
-    space.on_dc = &on_dc;
-    const cube_steps::PointSampler sampler(on_dc);
-    space.sampler = &sampler;
-    if (!f.off.empty()) {
-      space.off = &f.off;
-    } else if (on_dc.empty() || !model::tautology(on_dc)) {
-      // The plain recursion's small disjoint cubes first (expansion counts
-      // OFF cubes, which they weigh more evenly); where they grow too many,
-      // the merging complement, often far smaller.
-      if (model::bounded_complement(on_dc, kOffSetCubes, off, d) ||
-          model::complement(on_dc, kOffSetCubes, off, d))
-        space.off = &off;
-    } else {
-      space.off = &f.off;
-    }
+    std::optional<Prepared> own;
+    if (!shared) own.emplace(f, d);
+    const cube_steps::Space& space = shared ? *shared : own->space;
     CubeSet F(start.shape());
     for (std::size_t i = 0; i < start.size(); ++i)
       if (!model::is_empty(start.shape(), start[i])) F.add(start[i]);
@@ -158,25 +178,37 @@ CubeSet run_loop(const FunctionSets& f, const CubeSet& start, const LoopSettings
 }  // namespace
 
 CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSettings& s) {
-  return run_loop(f, start, s, false);
+  return run_loop(f, nullptr, start, s, false);
 }
 
 CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, const LoopSettings& s) {
   if (starts.empty()) return best_cover(f, {f.on}, s);
+  // The OFF-set is found once for all the starts.
+  std::optional<Prepared> prepared;
+  try {
+    prepared.emplace(f, s.deadline);
+  } catch (const runtime::Interrupted&) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < starts.size(); ++i)
+      if (cost_of(starts[i]) < cost_of(starts[best])) best = i;
+    return starts[best];
+  }
+  const cube_steps::Space* space = &prepared->space;
   std::vector<CubeSet> results(starts.size());
   if (s.threads > 1 && starts.size() > 1) {
     LoopSettings one = s;
     one.threads = 1;
     cube_steps::parallel_for(
-        starts.size(), s.threads, [&](std::size_t i) { results[i] = run_loop(f, starts[i], one, false); }, 2);
+        starts.size(), s.threads,
+        [&](std::size_t i) { results[i] = run_loop(f, space, starts[i], one, false); }, 2);
   } else {
-    for (std::size_t i = 0; i < starts.size(); ++i) results[i] = run_loop(f, starts[i], s, false);
+    for (std::size_t i = 0; i < starts.size(); ++i) results[i] = run_loop(f, space, starts[i], s, false);
   }
   std::size_t best = 0;
   for (std::size_t i = 1; i < results.size(); ++i)
     if (cost_of(results[i]) < cost_of(results[best])) best = i;
   // The best of them taken further by shuffled passes.
-  results[best] = run_loop(f, results[best], s, true);
+  results[best] = run_loop(f, space, results[best], s, true);
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.
   return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);

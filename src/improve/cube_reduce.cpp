@@ -8,6 +8,7 @@
 #include "improve/cube_steps.hpp"
 #include "model/algebra.hpp"
 #include "model/cube_extra.hpp"
+#include "model/cube_words.hpp"
 
 namespace brevot::improve::cube_steps {
 
@@ -20,7 +21,7 @@ namespace {
 /// The parts (values and outputs) a cube holds.
 std::size_t size_of(const Shape& s, const Word* c) {
   std::size_t n = 0;
-  for (unsigned i = 0; i < s.words; ++i) n += static_cast<std::size_t>(std::popcount(c[i]));
+  for (unsigned i = 0; i < s.words; ++i) n += static_cast<std::size_t>(model::detail::bits(c[i]));
   return n;
 }
 
@@ -32,11 +33,15 @@ bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i,
   const Word* c = f[i];
   CubeSet cof(s);
   for (std::size_t k = 0; k < f.size(); ++k) {
-    if (k == i || !use[k]) continue;
-    if (model::add_cofactor(s, f[k], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return false;
+    if (k == i || !use[k] || !model::intersects(s, f[k], c)) continue;
+    if (model::contains(s, f[k], c)) return false;
+    model::add_cofactor(s, f[k], c, cof);
   }
-  for (std::size_t k = 0; k < dc.size(); ++k)
-    if (model::add_cofactor(s, dc[k], c, cof) && model::is_universe(s, cof[cof.size() - 1])) return false;
+  for (std::size_t k = 0; k < dc.size(); ++k) {
+    if (!model::intersects(s, dc[k], c)) continue;
+    if (model::contains(s, dc[k], c)) return false;
+    model::add_cofactor(s, dc[k], c, cof);
+  }
   // Sampled minterms that only c covers give a part of the answer at once;
   // when they already span c, c cannot shrink.
   std::vector<Word> seed(s.words);

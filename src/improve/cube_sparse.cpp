@@ -26,7 +26,7 @@ void make_sparse(CubeSet& f, const CubeSet& dc, const Space& space, const runtim
       std::copy(c, c + s.words, one.begin());
       for (unsigned w = s.input_words; w < s.words; ++w) one[w] = 0;
       model::set_output(s, one.data(), k, true);
-      if (covered_by(one.data(), f, nullptr, i, dc)) model::set_output(s, c, k, false), lowered[i] = 1;
+      if (covered_by(one.data(), f, nullptr, i, dc, d)) model::set_output(s, c, k, false), lowered[i] = 1;
     }
   }
   std::vector<Word> inputs_only(s.words, 0);

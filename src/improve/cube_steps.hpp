@@ -30,9 +30,14 @@ struct Cost {
 Cost cost_of(const model::CubeSet& f);
 
 /// True when `c` lies in the cubes of `a` (those with `use_a[i]`, all when
-/// `use_a` is null, never cube `skip_a`) and the cubes of `b`.
+/// `use_a` is null, never cube `skip_a`) and the cubes of `b`. Throws
+/// `runtime::Interrupted` once `d` has passed.
 bool covered_by(const model::Word* c, const model::CubeSet& a, const std::vector<char>* use_a,
-                std::size_t skip_a, const model::CubeSet& b);
+                std::size_t skip_a, const model::CubeSet& b, const runtime::Deadline& d);
+
+/// Whether `f` is a tautology, by a containment test this thread keeps
+/// from one call to the next (its buffers allocated once).
+bool is_tautology(const model::CubeSet& f, const runtime::Deadline& d);
 
 /// 64 fixed pseudo-random points at a time tested against a set of cubes:
 /// a quick way to show that a cube is not inside the set before a tautology.
@@ -43,6 +48,11 @@ class PointSampler {
   /// the sample's values; each of `c`'s outputs in turn, up to four) lies in
   /// no cube of the set. True says nothing for sure.
   bool may_cover(const model::Word* c) const;
+  /// `may_cover` of every region a single raise adds to `c` at once: for
+  /// each input j that `c` fixes, its other value (`input_ok[j]`), and for
+  /// each output k it does not feed, that output (`output_ok[k]`). The same
+  /// samples and outputs as `may_cover` of each region; false is sure.
+  void may_raise(const model::Word* c, std::vector<char>& input_ok, std::vector<char>& output_ok) const;
 
  private:
   const model::CubeSet& f_;

@@ -50,6 +50,8 @@ class Containment {
   Containment& operator=(Containment&&) noexcept;
 
   const Shape& shape() const { return shape_; }
+  /// The deadline the following calls keep.
+  void set_deadline(const runtime::Deadline& deadline);
   bool tautology(const CubeSet& f);
   /// covers(f, c) with cube `skip` of `f` left out (CubeSet::npos: none).
   bool covers(const CubeSet& f, const Word* c, std::size_t skip = CubeSet::npos);

@@ -198,7 +198,7 @@ class ComplementSupercube {
         std::copy(cubes.data() + c * w, cubes.data() + (c + 1) * w, q);
         set_input(q, split, Value::free);
       }
-      if (!may_be_tautology(all) || !tautology(all)) {
+      if (!may_be_tautology(all) || !tautology(all, d_)) {
         const unsigned have = static_cast<unsigned>(input(acc_.data(), split));
         set_input(acc_.data(), split, static_cast<Value>(have | literal));
       }

@@ -28,15 +28,6 @@ bool is_empty(const Shape& s, const Word* c) {
   return any == 0;
 }
 
-bool intersects(const Shape& s, const Word* a, const Word* b) {
-  for (unsigned i = 0; i < s.input_words; ++i)
-    if (detail::valued(a[i] & b[i]) != detail::low_half(s.full(i))) return false;
-  if (s.outputs == 0) return true;
-  Word any = 0;
-  for (unsigned i = s.input_words; i < s.words; ++i) any |= a[i] & b[i];
-  return any != 0;
-}
-
 unsigned distance(const Shape& s, const Word* a, const Word* b) {
   unsigned d = 0;
   for (unsigned i = 0; i < s.input_words; ++i)

@@ -87,7 +87,19 @@ inline void intersect(const Shape& s, const Word* a, const Word* b, Word* out) {
   for (unsigned i = 0; i < s.words; ++i) out[i] = a[i] & b[i];
 }
 /// True when `a` and `b` share a minterm of some output.
-bool intersects(const Shape& s, const Word* a, const Word* b);
+inline bool intersects(const Shape& s, const Word* a, const Word* b) {
+  // An input field of a ∩ b with no value shows as 00: its low bit and
+  // high bit both clear.
+  constexpr Word low = 0x5555555555555555ull;
+  for (unsigned i = 0; i < s.input_words; ++i) {
+    const Word x = a[i] & b[i];
+    if (((x | (x >> 1)) & low) != (s.full(i) & low)) return false;
+  }
+  if (s.outputs == 0) return true;
+  Word any = 0;
+  for (unsigned i = s.input_words; i < s.words; ++i) any |= a[i] & b[i];
+  return any != 0;
+}
 /// The number of inputs where `a` and `b` have no common value, plus 1 when
 /// they share no output: 0 means they intersect, 1 that their consensus is a cube.
 unsigned distance(const Shape& s, const Word* a, const Word* b);

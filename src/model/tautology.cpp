@@ -44,13 +44,15 @@ class Containment::Tautology {
     return solve(0, levels_[0].size() / w_);
   }
 
+  void set_deadline(const runtime::Deadline& deadline) { deadline_ = deadline; }
+
  private:
   bool solve(unsigned depth, std::size_t n);
   unsigned pick(const Word* f, std::size_t n);
   int split_outputs(unsigned depth, std::size_t n);
 
   const Shape s_;
-  const runtime::Deadline deadline_;
+  runtime::Deadline deadline_;
   unsigned calls_ = 0;
   const unsigned w_, iw_;
   std::vector<std::vector<Word>> levels_;
@@ -267,6 +269,7 @@ bool add_cofactor(std::vector<Word>& buf, const CubeSet& f, const Word* c, std::
 Containment::Containment(const Shape& s, const runtime::Deadline& deadline)
     : shape_(s), solver_(std::make_unique<Tautology>(s, deadline)) {}
 Containment::~Containment() = default;
+void Containment::set_deadline(const runtime::Deadline& deadline) { solver_->set_deadline(deadline); }
 Containment::Containment(Containment&&) noexcept = default;
 Containment& Containment::operator=(Containment&&) noexcept = default;
 

@@ -40,7 +40,9 @@ TEST(MinimisePla, BestSharesRowsAndIsNeverWorseThanTheOutputsApart) {
     ASSERT_TRUE(best.lower_bound.has_value());
     EXPECT_LE(*best.lower_bound, best.cover.size()) << round;
     ASSERT_EQ(best.outputs.size(), pla.outputs);
-    for (const PlaOutputResult& o : best.outputs) EXPECT_EQ(o.cube_level.empty(), n <= 20) << round;
+    // Wide outputs start at cube level, small ones from the heuristics.
+    for (const PlaOutputResult& o : best.outputs)
+      EXPECT_EQ(o.cube_level.empty() && !o.cube_start, n <= 20) << round;
     Params two;
     two.threads = 2;
     EXPECT_EQ(minimise(pla, Algorithm::best, two).cover, best.cover) << round;

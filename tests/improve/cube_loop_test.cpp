@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <set>
 #include <string>
@@ -273,6 +274,26 @@ TEST(CubeLoop, SameCoverForEveryThreadCountAndAtThePassedDeadline) {
   EXPECT_TRUE(minimise_cover(f, f.on, {{}, 2}) == minimise_cover(f, f.on, {{}, 1}));
   // Stopped before any work: the start comes back unchanged.
   EXPECT_TRUE(minimise_cover(f, f.on, {runtime::Deadline::in_seconds(0), 2}) == f.on);
+}
+
+TEST(CubeLoop, ContainmentTestsInsideTheLoopKeepTheDeadline) {
+  // Every minterm of 10 inputs: a tautology whose proof splits on every
+  // input, far past the recursion's first look at the deadline.
+  const Shape s(10, 1);
+  CubeSet minterms(s);
+  for (unsigned m = 0; m < 1024; ++m) {
+    std::string row;
+    for (unsigned j = 0; j < 10; ++j) row += (m >> j) & 1 ? '1' : '0';
+    minterms.add(row, "1");
+  }
+  std::vector<Word> whole(s.full());
+  const CubeSet none(s);
+  EXPECT_TRUE(cube_steps::covered_by(whole.data(), minterms, nullptr, CubeSet::npos, none, {}));
+  const std::atomic<bool> stop{true};
+  const runtime::Deadline stopped = runtime::Deadline::in_seconds(1e9, &stop);
+  EXPECT_THROW(cube_steps::covered_by(whole.data(), minterms, nullptr, CubeSet::npos, none, stopped),
+               runtime::Interrupted);
+  EXPECT_THROW(cube_steps::is_tautology(minterms, stopped), runtime::Interrupted);
 }
 
 }  // namespace
