@@ -51,7 +51,7 @@ struct TwoDeadlines {
 /// the pairs are ON whether a minterm both ON and DC counts as ON or as a
 /// don't care. The work (cubes of the OFF-set looked at) is bounded, so the
 /// result depends on the function alone unless the deadline comes first.
-std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const TwoDeadlines& d) {
+std::size_t independent_pairs(const FunctionSets& f, const CubeSet* off, const TwoDeadlines& d) {
   const Shape& s = f.on.shape();
   // Small ON cubes first: their minterms have the fewest neighbours.
   std::vector<std::size_t> order(f.on.size());
@@ -100,21 +100,38 @@ std::size_t independent_pairs(const FunctionSets& f, const CubeSet& off, const T
     }
   }
   // The OFF-set's cubes by output: a product term feeding outputs K meets
-  // none of the lists of K in its inputs.
+  // none of the lists of K in its inputs. Without the OFF-set, each output's
+  // ON + DC must contain the term's inputs (a tautology test, dearer).
   std::vector<std::vector<std::size_t>> off_by_output(s.outputs);
-  for (std::size_t o = 0; o < off.size(); ++o) {
-    for (unsigned k = 0; k < s.outputs; ++k) {
-      if (model::output(s, off[o], k)) off_by_output[k].push_back(o);
+  std::vector<CubeSet> allowed;
+  if (off != nullptr) {
+    for (std::size_t o = 0; o < off->size(); ++o) {
+      for (unsigned k = 0; k < s.outputs; ++k) {
+        if (model::output(s, (*off)[o], k)) off_by_output[k].push_back(o);
+      }
     }
+  } else {
+    CubeSet ondc = f.on;
+    ondc.append(f.dc);
+    for (unsigned k = 0; k < s.outputs; ++k) allowed.push_back(model::output_function(ondc, k));
   }
   std::uint64_t work = 0;
   std::vector<Word> t(s.words);
+  std::vector<Word> one;
   auto meets_off = [&](unsigned k) {
+    if (off == nullptr) {
+      const CubeSet& a = allowed[k];
+      one.assign(a.shape().words, 0);
+      std::copy_n(t.begin(), s.input_words, one.begin());
+      model::set_output(a.shape(), one.data(), 0, true);
+      work += 16 * a.size() + 1;
+      return !model::covers(a, one.data(), d.outer);
+    }
     std::size_t seen = 0;
     bool meets = false;
     for (std::size_t o : off_by_output[k]) {
       ++seen;
-      if (inputs_meet(s, t.data(), off[o])) {
+      if (inputs_meet(s, t.data(), (*off)[o])) {
         meets = true;
         break;
       }
@@ -380,10 +397,12 @@ std::size_t row_lower_bound(const FunctionSets& f, const CubeSet& cover, const r
     if (off.empty()) {
       CubeSet ondc = f.on;
       ondc.append(f.dc);
-      // An OFF-set too large to hold: no bound here (callers keep their weaker ones).
-      if (!model::bounded_complement(ondc, kMostBoundOffCubes, off, d)) return 0;
+      // An OFF-set too large to hold: implicants found by tautology instead.
+      if (!model::bounded_complement(ondc, kMostBoundOffCubes, off, d)) {
+        return std::min(independent_pairs(f, nullptr, TwoDeadlines{d, runtime::Deadline{}}), cover.size());
+      }
     }
-    bound = independent_pairs(f, off, TwoDeadlines{d, runtime::Deadline{}});
+    bound = independent_pairs(f, &off, TwoDeadlines{d, runtime::Deadline{}});
   } catch (const runtime::Interrupted&) {
   }
   return std::min(bound, cover.size());
@@ -414,7 +433,7 @@ ExactRows search_rows(const FunctionSets& f, const CubeSet& upper, const runtime
       const CubeSet off = off_of(f, d);
       // The greedy bound gets a tenth of the time at most: the solver's bound is usually stronger.
       const double budget = std::min(1.0, 0.1 * d.seconds_left());
-      raise_bound(independent_pairs(f, off, TwoDeadlines{d, runtime::Deadline::in_seconds(budget)}));
+      raise_bound(independent_pairs(f, &off, TwoDeadlines{d, runtime::Deadline::in_seconds(budget)}));
     }
 
     CubeSet ondc = f.on;

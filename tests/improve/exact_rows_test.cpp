@@ -309,5 +309,20 @@ TEST(ExactRows, FewerRowsWithinAndPastItsLimits) {
   }
 }
 
+// x0 x1 + x2 x3 + ... + x28 x29: its OFF-set has 2^15 cubes, too many for
+// the bound to hold, so it finds implicants by tautology instead; the 15
+// products are its minimum, and their points pairwise share no implicant.
+TEST(ExactRows, BoundWithoutTheOffSet) {
+  const Shape s(30, 1);
+  FunctionSets f{CubeSet(s), CubeSet(s), CubeSet(s)};
+  for (unsigned p = 0; p < 15; ++p) {
+    std::string in(30, '-');
+    in[2 * p] = in[2 * p + 1] = '1';
+    f.on.add(in, "1");
+  }
+  EXPECT_EQ(row_lower_bound(f, f.on, {}), 15u);
+  EXPECT_EQ(row_lower_bound(f, f.on, runtime::Deadline::in_seconds(0)), 0u);
+}
+
 }  // namespace
 }  // namespace brevot::improve
