@@ -12,7 +12,8 @@
 //  - the ON+DC array's terms are numbered (in value order where the index
 //    is a table over all terms); a term index gives the number of any term,
 //    and a term's neighbour list is found once, when first needed, through
-//    the variables that vary at all (the ON+DC array never changes);
+//    the variables that vary at all (the ON+DC array never changes): all
+//    this is `NeighbourTable` (neighbour_table.hpp);
 //  - the ON array is a list of positions in its stored order with an alive
 //    flag per term: removing a minterm clears its flag, and a scan that skips
 //    cleared entries visits exactly the terms the shifting array would;
@@ -45,10 +46,10 @@
 #include <utility>
 #include <vector>
 
+#include "algorithms/neighbour_table.hpp"
 #include "algorithms/sites.hpp"
 #include "model/block.hpp"
 #include "model/packed_term.hpp"
-#include "model/term_index.hpp"
 #include "runtime/memory.hpp"
 
 namespace brevot::detail {
@@ -70,31 +71,17 @@ class Engine {
   using Term = Word<W>;
 
   Engine(Block a, Block b, const Sites& sites) : sites_(sites) {
-    n_ = a.n();
-    nspm_ = a.nspm();
-    ma_ = a.count();
     at_point(sites_.temp);
     at_point(sites_.cover_header);
-    // Terms are numbered as the index finds best; the order of the ON+DC
-    // array plays no part in any heuristic, only the order of the ON array.
-    terms_.resize(ma_);
-    for (std::uint32_t i = 0; i < ma_; ++i) terms_[i] = Term::load(a.term(i), nspm_);
-    index_.index_all(n_, terms_);
-    a = Block();
-    // Variables on which all terms agree never lead to a neighbour.
-    Term varying;
-    for (std::uint32_t i = 1; i < ma_; ++i) varying = varying | (terms_[i] ^ terms_[0]);
-    for (unsigned v = 0; v < n_; ++v) {
-      if (varying.bit(v)) varying_vars_.push_back(static_cast<std::uint8_t>(v));
-    }
-    nb_begin_.assign(ma_, kUnknown);
-    nb_count_.assign(ma_, 0);
+    nt_.build(a);
+    n_ = nt_.n();
+    ma_ = nt_.ma();
     // The ON array: positions in the ON+DC array, in its stored order.
     alive_.assign(ma_, 0);
     const std::uint32_t mb = b.count();
     order_.reserve(mb);
     for (std::uint32_t i = 0; i < mb; ++i) {
-      const std::int32_t t = index_.find(Term::load(b.term(i), nspm_));
+      const std::int32_t t = nt_.find(Term::load(b.term(i), nt_.nspm()));
       if (t < 0 || alive_[static_cast<std::uint32_t>(t)]) continue;  // not a term of a: outside the contract
       order_.push_back(static_cast<std::uint32_t>(t));
       alive_[static_cast<std::uint32_t>(t)] = 1;
@@ -102,14 +89,7 @@ class Engine {
     b = Block();
     // Allocated once the ON array's block is gone: it does not add to the
     // largest memory held while the engine is set up.
-    if constexpr (kMasks) {
-      narrow_ = n_ <= 32;
-      if (narrow_) {
-        nb_mask32_.assign(ma_, ~std::uint32_t{0});
-      } else {
-        nb_mask_.assign(ma_, kNoMask);
-      }
-    }
+    nt_.allocate_masks();
     mb_ = static_cast<std::uint32_t>(order_.size());
     cover_.assign(4, std::uint8_t{0});
     sample_memory();
@@ -117,114 +97,7 @@ class Engine {
 
   // ---- set-up ----------------------------------------------------------
 
-  // Neighbour lists are found when first needed: a heuristic whose large
-  // cubes cover most minterms early never looks at the others.
-  static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
-  // Terms of one word keep the variables of their neighbours as a bit mask
-  // (bit v: the term with variable v flipped is in the ON+DC array) instead
-  // of one variable per neighbour (kept in 32 bits up to 32 variables); the
-  // pair terms of a spanned cube then follow from the masks of its
-  // neighbours by word operations.
-  static constexpr bool kMasks = (W == 1);
-  // A mask not yet found (a real mask is never all ones but for 64 variables
-  // all neighbours, and then it is merely found again).
-  static constexpr std::uint64_t kNoMask = ~std::uint64_t{0};
-
-  void find_neighbours(std::uint32_t t) {
-    // Written straight into the pool: room for every varying variable, then
-    // the size cut back to the neighbours found.
-    const std::size_t at = nb_term_.size();
-    nb_term_.ensure(at + varying_vars_.size());
-    if constexpr (!kMasks) nb_var_.ensure(at + varying_vars_.size());
-    std::uint32_t* found = nb_term_.data() + at;
-    unsigned k = 0;
-    const Term term = terms_[t];
-    if (const std::uint64_t* bits = index_.dense_bits()) {
-      const std::uint64_t x = term.w[0];
-      std::uint64_t mask = 0;
-      for (const std::uint8_t v : varying_vars_) {
-        const std::uint64_t y = x ^ (std::uint64_t{1} << v);
-        if (!TermIndex<W>::present(bits, y)) continue;
-        found[k++] = static_cast<std::uint32_t>(index_.rank(y));
-        mask |= std::uint64_t{1} << v;
-      }
-      if constexpr (kMasks) store_mask(t, mask);
-    } else if constexpr (kMasks) {
-      const std::uint64_t key = term.key();
-      std::uint64_t mask = 0;
-      for (const std::uint8_t v : varying_vars_) {
-        const std::int32_t u = index_.find(term.flipped(v), key ^ Term::flip_key(v));
-        if (u < 0) continue;
-        found[k++] = static_cast<std::uint32_t>(u);
-        mask |= std::uint64_t{1} << v;
-      }
-      store_mask(t, mask);
-    } else {
-      std::uint8_t* var = nb_var_.data() + at;
-      const std::uint64_t key = term.key();
-      for (const std::uint8_t v : varying_vars_) {
-        const std::int32_t u = index_.find(term.flipped(v), key ^ Term::flip_key(v));
-        found[k] = static_cast<std::uint32_t>(u);
-        var[k] = v;
-        k += u >= 0 ? 1u : 0u;
-      }
-    }
-    nb_begin_[t] = static_cast<std::uint32_t>(at);
-    nb_count_[t] = static_cast<std::uint8_t>(k);
-    nb_term_.resize(at + k);
-    if constexpr (!kMasks) nb_var_.resize(at + k);
-  }
-
-  // The mask of the variables of t's neighbours (one-word terms), found
-  // without its list when the list is not known yet.
-  std::uint64_t neighbour_mask(std::uint32_t t) {
-    if constexpr (kMasks) {
-      if (narrow_ ? nb_mask32_[t] != ~std::uint32_t{0} : nb_mask_[t] != kNoMask) return mask_of(t);
-      std::uint64_t mask = 0;
-      const Term term = terms_[t];
-      if (const std::uint64_t* bits = index_.dense_bits()) {
-        for (const std::uint8_t v : varying_vars_) {
-          if (TermIndex<W>::present(bits, term.w[0] ^ (std::uint64_t{1} << v))) mask |= std::uint64_t{1} << v;
-        }
-      } else {
-        const std::uint64_t key = term.key();
-        for (const std::uint8_t v : varying_vars_) {
-          if (index_.contains(term.flipped(v), key ^ Term::flip_key(v))) mask |= std::uint64_t{1} << v;
-        }
-      }
-      store_mask(t, mask);
-      return mask;
-    } else {
-      (void)t;
-      return 0;
-    }
-  }
-
-  // The stored mask of t (found already), and storing it: 32 bits a term
-  // up to 32 variables. A stored mask of all ones is taken for one not yet
-  // found, and merely found again.
-  std::uint64_t mask_of(std::uint32_t t) const { return narrow_ ? nb_mask32_[t] : nb_mask_[t]; }
-  void store_mask(std::uint32_t t, std::uint64_t mask) {
-    if (narrow_) {
-      nb_mask32_[t] = static_cast<std::uint32_t>(mask);
-    } else {
-      nb_mask_[t] = mask;
-    }
-  }
-
-  // The variable of the k-th neighbour of t (its list is known).
-  unsigned neighbour_var(std::uint32_t t, std::uint32_t k) const {
-    if constexpr (kMasks) {
-      std::uint64_t m = mask_of(t);
-      for (; k > 0; --k) m &= m - 1;
-      return static_cast<unsigned>(std::countr_zero(m));
-    } else {
-      return nb_var_[nb_begin_[t] + k];
-    }
-  }
-
-  // The index's key of a term (unused by the table over all terms).
-  std::uint64_t key_of(const Term& t) const { return index_.hashed() ? t.key() : 0; }
+  static constexpr bool kMasks = NeighbourTable<W>::kMasks;
 
   // Starts counting, for every term, its neighbours still in the ON array;
   // from here on every removal updates the counts.
@@ -246,15 +119,9 @@ class Engine {
   const TrackedBuffer<std::uint32_t>& order() const { return order_; }
   bool alive(std::uint32_t t) const { return alive_[t] != 0; }
   /// Neighbours of t in the ON+DC array.
-  std::uint32_t adjacency(std::uint32_t t) {
-    if (nb_begin_[t] == kUnknown) find_neighbours(t);
-    return nb_count_[t];
-  }
+  std::uint32_t adjacency(std::uint32_t t) { return nt_.adjacency(t); }
   /// The neighbours of t in the ON+DC array, by increasing variable.
-  std::span<const std::uint32_t> neighbours(std::uint32_t t) {
-    const std::uint32_t k = adjacency(t);
-    return {nb_term_.data() + nb_begin_[t], k};
-  }
+  std::span<const std::uint32_t> neighbours(std::uint32_t t) { return nt_.neighbours(t); }
   /// Neighbours of t still in the ON array (once `count_on_neighbours` ran).
   std::uint32_t on_adjacency(std::uint32_t t) const { return onadj_[t]; }
   const Sites& sites() const { return sites_; }
@@ -295,11 +162,10 @@ class Engine {
   void cover_low(std::uint32_t t) {
     Term mask;
     const bool pair = adjacency(t) == 1;
-    const std::uint32_t k = nb_begin_[t];
-    if (pair) mask.flip(neighbour_var(t, 0));
+    if (pair) mask.flip(nt_.neighbour_var(t, 0));
     append(t, mask, sites_.cover_low);
     remove(t);
-    if (pair) remove(nb_term_[k]);
+    if (pair) remove(nt_.neighbour(t, 0));
   }
 
   /// Sets up the spanned cube of minterm t with all its neighbours.
@@ -307,44 +173,45 @@ class Engine {
     t0_ = t;
     kept_.clear();
     mask_ = Term{};
-    const std::uint32_t deg = adjacency(t);
-    const std::uint32_t k0 = nb_begin_[t];
+    const std::span<const std::uint32_t> nb = nt_.neighbours(t);
+    const auto deg = static_cast<std::uint32_t>(nb.size());
     deg_ = deg;
     weight_.assign(deg, 0);
     if constexpr (kMasks) {
       // The pair terms through neighbour j are those whose variable is not
       // in neighbour j's own mask: its weight is their number.
-      const std::uint64_t all = mask_of(t);
+      const std::uint64_t all = nt_.mask_of(t);
       mask_.w[0] = all;
       pair_mask_.resize(deg);
       std::uint64_t m = all;
       for (std::uint32_t k = 0; k < deg; ++k, m &= m - 1) {
-        const std::uint32_t u = nb_term_[k0 + k];
+        const std::uint32_t u = nb[k];
         const auto v = static_cast<std::uint8_t>(std::countr_zero(m));
         kept_.push_back(Kept{u, v, static_cast<std::uint16_t>(k)});
-        const std::uint64_t missing = all & ~neighbour_mask(u);
+        const std::uint64_t missing = all & ~nt_.neighbour_mask(u);
         pair_mask_[k] = missing;
         weight_[k] = popcount64(missing);
       }
       return;
     }
+    const std::span<const std::uint8_t> vars = nt_.neighbour_vars(t);
     for (std::uint32_t k = 0; k < deg; ++k) {
-      kept_.push_back(Kept{nb_term_[k0 + k], nb_var_[k0 + k], static_cast<std::uint16_t>(k)});
-      mask_.set(nb_var_[k0 + k]);
+      kept_.push_back(Kept{nb[k], vars[k], static_cast<std::uint16_t>(k)});
+      mask_.set(vars[k]);
     }
     // Pair terms: missing_[j * deg + k] is 1 when the term two steps away,
     // through neighbours j and k, is not in the ON+DC array.
     missing_.assign(std::size_t{deg} * deg, 0);
-    const Term& base = terms_[t];
-    const std::uint64_t key = key_of(base);
+    const Term& base = nt_.term(t);
+    const std::uint64_t key = nt_.key_of(base);
     for (std::uint32_t j = 0; j < deg; ++j) {
-      const unsigned vj = nb_var_[k0 + j];
+      const unsigned vj = vars[j];
       for (std::uint32_t k = j + 1; k < deg; ++k) {
-        const unsigned vk = nb_var_[k0 + k];
+        const unsigned vk = vars[k];
         Term pt = base;
         pt.flip(vj);
         pt.flip(vk);
-        if (!index_.contains(pt, key ^ Term::flip_key(vj) ^ Term::flip_key(vk))) {
+        if (!nt_.contains(pt, key ^ Term::flip_key(vj) ^ Term::flip_key(vk))) {
           missing_[j * deg + k] = missing_[k * deg + j] = 1;
           ++weight_[j];
           ++weight_[k];
@@ -359,13 +226,13 @@ class Engine {
   /// `span(t); cube_is_valid()` would without touching the engine's state
   /// (that test rejects such cubes before anything else).
   bool spanned_cube_fails(std::uint32_t t) {
-    const std::uint32_t deg = adjacency(t);
+    const std::span<const std::uint32_t> nb = nt_.neighbours(t);
+    const auto deg = static_cast<std::uint32_t>(nb.size());
     if (deg >= 17 || (std::uint32_t{1} << deg) > ma_) return true;
     if constexpr (kMasks) {
-      const std::uint64_t all = mask_of(t);
-      const std::uint32_t k0 = nb_begin_[t];
+      const std::uint64_t all = nt_.mask_of(t);
       for (std::uint32_t k = 0; k < deg; ++k) {
-        if ((all & ~neighbour_mask(nb_term_[k0 + k])) != 0) return true;
+        if ((all & ~nt_.neighbour_mask(nb[k])) != 0) return true;
       }
     }
     return false;
@@ -381,20 +248,20 @@ class Engine {
     }
     // Missing terms found by earlier tests often lie in the next cubes too.
     const Term outside = ~mask_;
-    const Term& base = terms_[t0_];
+    const Term& base = nt_.term(t0_);
     for (std::size_t i = 0; i < stored_misses_; ++i) {
       if (((misses_[i] ^ base) & outside).none()) return false;
     }
     members_.clear();
     members_.push_back(t0_);
     Term cur = base;
-    std::uint64_t key = key_of(base);
+    std::uint64_t key = nt_.key_of(base);
     const std::uint32_t total = std::uint32_t{1} << x;
     for (std::uint32_t g = 1; g < total; ++g) {
       const unsigned v = kept_[static_cast<unsigned>(std::countr_zero(g))].var;
       cur.flip(v);
       key ^= Term::flip_key(v);
-      const std::int32_t u = index_.find(cur, key);
+      const std::int32_t u = nt_.find(cur, key);
       if (u < 0) {
         misses_[next_miss_++ % misses_.size()] = cur;
         stored_misses_ = std::min(stored_misses_ + 1, misses_.size());
@@ -454,7 +321,7 @@ class Engine {
     Term mask = mask_;
     mask.flip(kept_[j].var);
     const std::size_t x = kept_.size() - 1;
-    const Term& base = terms_[t0_];
+    const Term& base = nt_.term(t0_);
     std::uint64_t count = 0;
     if (x < 31 && (std::size_t{1} << x) <= order_.size()) {
       TrackedVector<unsigned>& vars = scratch_vars_;
@@ -463,7 +330,7 @@ class Engine {
         if (k != j) vars.push_back(kept_[k].var);
       }
       Term cur = base;
-      std::uint64_t key = key_of(base);
+      std::uint64_t key = nt_.key_of(base);
       const std::uint32_t total = std::uint32_t{1} << x;
       for (std::uint32_t g = 0; g < total; ++g) {
         if (g != 0) {
@@ -471,13 +338,13 @@ class Engine {
           cur.flip(v);
           key ^= Term::flip_key(v);
         }
-        const std::int32_t u = index_.find(cur, key);
+        const std::int32_t u = nt_.find(cur, key);
         if (u >= 0 && alive_[static_cast<std::uint32_t>(u)]) ++count;
       }
     } else {
       const Term fixed = ~mask;
       for (std::uint32_t t : order_) {
-        if (alive_[t] && ((terms_[t] ^ base) & fixed).none()) ++count;
+        if (alive_[t] && ((nt_.term(t) ^ base) & fixed).none()) ++count;
       }
     }
     return count;
@@ -514,7 +381,7 @@ class Engine {
   /// neighbour lists are all found first, in numbering order.
   void low_adjacency_pass() {
     for (std::uint32_t t = 0; t < ma_; ++t) {
-      if (alive_[t] && nb_begin_[t] == kUnknown) find_neighbours(t);
+      if (alive_[t] && !nt_.known(t)) nt_.find_neighbours(t);
     }
     for (std::uint32_t t : order_) {
       if (alive_[t] && adjacency(t) <= 1) cover_low(t);
@@ -534,7 +401,7 @@ class Engine {
  private:
   void append(std::uint32_t t, const Term& mask, const Message& site) {
     at_point(site);
-    const Term& base = terms_[t];
+    const Term& base = nt_.term(t);
     for (unsigned v = 0; v < n_; ++v) {
       cover_.push_back(mask.bit(v) ? 'X' : (base.bit(v) ? '1' : '0'));
     }
@@ -543,20 +410,10 @@ class Engine {
   }
 
   const Sites& sites_;
-  unsigned n_ = 0;
-  unsigned nspm_ = 0;
-  std::uint32_t ma_ = 0;
+  NeighbourTable<W> nt_;
+  unsigned n_ = 0;        // of the table, kept at hand
+  std::uint32_t ma_ = 0;  // the same
   std::uint32_t mb_ = 0;
-  TrackedBuffer<Term> terms_;
-  TermIndex<W> index_;
-  TrackedBuffer<std::uint8_t> varying_vars_;
-  TrackedBuffer<std::uint32_t> nb_begin_;  // kUnknown until found
-  TrackedBuffer<std::uint8_t> nb_count_;
-  TrackedBuffer<std::uint32_t> nb_term_;
-  TrackedBuffer<std::uint8_t> nb_var_;      // terms of more than one word
-  bool narrow_ = false;                     // masks in 32 bits (up to 32 variables)
-  TrackedBuffer<std::uint64_t> nb_mask_;    // terms of one word; kNoMask until found
-  TrackedBuffer<std::uint32_t> nb_mask32_;  // the same in 32 bits; all ones until found
   TrackedBuffer<std::uint32_t> order_;
   TrackedBuffer<std::uint8_t> alive_;
   TrackedBuffer<std::uint8_t> onadj_;
