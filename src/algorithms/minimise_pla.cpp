@@ -85,7 +85,8 @@ Result cube_level_output(const Pla& pla, unsigned k, Algorithm algorithm, const 
   return result;
 }
 
-// ON and DC minterms of output k, counted with overlaps.
+// ON and DC minterms of output k, counted with overlaps (never more than
+// the whole input space).
 double minterms_of(const Pla& pla, unsigned k) {
   double size = 0;
   for (const PlaCover* cover : {&pla.on, &pla.dc}) {
@@ -95,13 +96,13 @@ double minterms_of(const Pla& pla, unsigned k) {
       if (model::output(s, set[i], k))
         size += std::ldexp(1.0, static_cast<int>(s.inputs - model::literals(s, set[i])));
   }
-  return size;
+  return std::min(size, std::ldexp(1.0, static_cast<int>(std::min(pla.inputs, 1000u))));
 }
 
-/// Up to this many ON and DC minterms (counted with overlaps) an output's
-/// start in best mode comes from the eight heuristics; beyond, building
-/// their minterm arrays costs more than the cube-level engine takes.
-constexpr double kHeuristicStartMinterms = 4096;
+/// Up to this many ON and DC minterms an output's start in best mode comes
+/// from the eight heuristics; beyond, building their minterm arrays costs
+/// more than the cube-level engine takes.
+constexpr double kHeuristicStartMinterms = 16384;
 
 }  // namespace
 
