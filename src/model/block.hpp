@@ -70,18 +70,8 @@ class Block {
   Bytes bytes_;
 };
 
-/// A minterm array of `n` variables with the given terms, in order.
-Block make_minterm_array(unsigned n, const std::vector<std::string>& terms);
-/// A cube array of `n` variables holding the given cubes (text order).
-Block make_cube_array(unsigned n, const std::vector<std::string>& cubes, std::uint8_t byte3 = 0);
-/// Packs a term written variable n - 1 first ("1001").
-std::vector<std::uint8_t> pack_term(std::string_view written);
 /// Writes a packed term of `n` variables, variable n - 1 first.
 std::string term_text(const std::uint8_t* term, unsigned n);
-/// Every term of a minterm array in text form.
-std::vector<std::string> minterm_texts(const Block& a);
-/// The cube strings of a cube array in text form (variable n - 1 first).
-std::vector<std::string> cube_texts(const Block& s);
 /// A stored cube string (variable 0 first) in text order, and back.
 std::string reversed(std::string_view cube);
 

@@ -23,6 +23,7 @@
 #include "reference/cover_check.hpp"
 #include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
+#include "support/blocks.hpp"
 
 namespace brevot {
 namespace {

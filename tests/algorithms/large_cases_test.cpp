@@ -11,6 +11,7 @@
 #include "algorithms/cuvant.hpp"
 #include "model/block.hpp"
 #include "reference/reference.hpp"
+#include "support/blocks.hpp"
 #include "support/heuristics.hpp"
 
 namespace brevot {

@@ -10,6 +10,7 @@
 #include "brevot/brevot.hpp"
 #include "reference/random_problem.hpp"
 #include "reference/reference.hpp"
+#include "support/blocks.hpp"
 
 namespace brevot {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "brevot/io.hpp"
 #include "model/block.hpp"
+#include "support/blocks.hpp"
 #include "support/child_process.hpp"
 
 namespace brevot {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/readf.hpp"
+#include "support/blocks.hpp"
 
 namespace brevot {
 namespace {

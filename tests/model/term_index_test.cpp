@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/block.hpp"
+#include "support/blocks.hpp"
 
 namespace brevot {
 namespace {

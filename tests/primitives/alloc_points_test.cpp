@@ -9,6 +9,7 @@
 #include "primitives/cube.hpp"
 #include "primitives/neighbours.hpp"
 #include "primitives/reduce.hpp"
+#include "support/blocks.hpp"
 #include "support/child_process.hpp"
 #include "support/term_sets.hpp"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "primitives/neighbours.hpp"
+#include "support/blocks.hpp"
 #include "support/term_sets.hpp"
 
 namespace brevot {

@@ -9,6 +9,7 @@
 
 #include "primitives/cube.hpp"
 #include "runtime/memory.hpp"
+#include "support/blocks.hpp"
 #include "support/term_sets.hpp"
 
 namespace brevot {

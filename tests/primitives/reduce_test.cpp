@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "primitives/cube.hpp"
+#include "support/blocks.hpp"
 #include "support/term_sets.hpp"
 
 namespace brevot {

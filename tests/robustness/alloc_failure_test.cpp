@@ -23,6 +23,7 @@
 #include "primitives/neighbours.hpp"
 #include "primitives/reduce.hpp"
 #include "runtime/memory.hpp"
+#include "support/blocks.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/term_sets.hpp"

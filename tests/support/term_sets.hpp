@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/block.hpp"
+#include "support/blocks.hpp"
 
 namespace brevot::testing {
 
