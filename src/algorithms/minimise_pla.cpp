@@ -100,8 +100,9 @@ double minterms_of(const Pla& pla, unsigned k) {
 }
 
 /// Up to this many ON and DC minterms an output's start in best mode comes
-/// from the eight heuristics; beyond, building their minterm arrays costs
-/// more than the cube-level engine takes.
+/// from the eight heuristics (a quarter as many past 16 inputs, where their
+/// arrays grow wider); beyond, building their minterm arrays costs more than
+/// the cube-level engine takes.
 constexpr double kHeuristicStartMinterms = 16384;
 
 }  // namespace
@@ -125,7 +126,7 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
 }
 
 PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Minimiser minimiser) {
-  if (minterms_of(pla, k) <= kHeuristicStartMinterms)
+  if (minterms_of(pla, k) <= (pla.inputs <= 16 ? kHeuristicStartMinterms : kHeuristicStartMinterms / 4))
     return minimise_output(pla, k, Algorithm::all, params, minimiser);
   // Beyond the heuristics' limits or not: the engine starts it either way.
   PlaOutputResult r;
