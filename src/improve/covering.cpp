@@ -349,8 +349,14 @@ IlpOutcome solve_cover_ilp(const std::vector<std::vector<std::uint32_t>>& rows,
     CbcRounding rounding(model);
     model.addHeuristic(&rounding);
   }
+  // The greedy cover runs at the root without looking at the deadline (half
+  // a second on large cores): only when the dive gave no cover to start from.
   CbcHeuristicGreedyCover greedy(model);
-  model.addHeuristic(&greedy);
+  if (dived.empty()) model.addHeuristic(&greedy);
+  if (deadline.passed()) {
+    out.chosen = std::move(dived);
+    return out;
+  }
   model.branchAndBound();
 
   const bool stopped = deadline.passed() || model.isSecondsLimitReached() || model.isNodeLimitReached() ||
