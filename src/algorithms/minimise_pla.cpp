@@ -199,10 +199,14 @@ JointCover exact_joint(const Pla& pla, const Params& params, Minimiser minimiser
   // The engine from the PLA's own rows: a quick first cover, whose rows the
   // search has to beat. (The eight heuristics per output cost more than the
   // search itself on most PLAs.)
-  JointCover out = exact_joint_cover(pla, best_joint_cover(pla, {}, p, late), deadline);
+  // The search gets three quarters of the time: without a proof by then,
+  // best mode with the heuristics' starts often has fewer rows than the
+  // search's cover so far.
+  JointCover out = exact_joint_cover(pla, best_joint_cover(pla, {}, p, late), deadline.share(0.75));
   if (!out.proven_minimal && !deadline.passed()) {
-    // No proof, and time left: the primes were too many to hold. Best mode
-    // with the heuristics' starts may still find fewer rows.
+    // No proof, and time left: the search ran out of its share, or the
+    // primes were too many to hold. Best mode with the heuristics' starts
+    // may still find fewer rows.
     std::vector<Cover> covers;
     for (unsigned k = 0; k < pla.outputs; ++k) {
       covers.push_back(deadline.passed()

@@ -56,10 +56,10 @@ struct JointCover {
 JointCover exact_joint_cover(const Pla& pla, const PlaCover& start, const runtime::Deadline& deadline);
 
 /// Exact mode on a whole PLA within `params`' deadline (or time limit): the
-/// engine's cover from the PLA's rows, then `exact_joint_cover` from it;
-/// when that ends without a proof before the deadline (too many primes),
-/// best mode with the per-output heuristics' starts (by `minimiser`) too,
-/// the cheaper cover kept.
+/// engine's cover from the PLA's rows, then `exact_joint_cover` from it
+/// within three quarters of the time; when that ends without a proof (time
+/// or too many primes), best mode with the per-output heuristics' starts
+/// (by `minimiser`) in what is left, the cheaper cover kept.
 JointCover exact_joint(const Pla& pla, const Params& params, Minimiser minimiser = minimise);
 
 /// A proven lower bound on the rows of any cover of `pla`, at most the rows

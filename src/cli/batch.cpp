@@ -449,7 +449,10 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
       continue;
     }
     const Result& r = *o.result;
-    if (o.cube_level.empty() && o.cube_start) {
+    if (o.cube_level.empty() && o.rows && r.algorithm == Algorithm::exact) {
+      // Exact mode on a whole PLA runs no heuristic per output.
+      out += ": n = " + std::to_string(s.pla.inputs) + ", minimised with the PLA's other outputs\n";
+    } else if (o.cube_level.empty() && o.cube_start) {
       out += ": n = " + std::to_string(s.pla.inputs) +
              ", started by the cube-level engine (too many minterms for a quick start from the heuristics)\n";
     } else if (o.cube_level.empty()) {

@@ -43,6 +43,16 @@ class Deadline {
     const double s = std::chrono::duration<double>(at_ - Clock::now()).count();
     return s > 0 ? s : 0.0;
   }
+  /// The same stop flag and a point `fraction` of the time left from now
+  /// (no limit stays no limit): a share of the time for one step.
+  Deadline share(double fraction) const {
+    Deadline d = *this;
+    if (limited_) {
+      d.at_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(seconds_left() * fraction));
+    }
+    return d;
+  }
   /// True once the deadline has passed or a stop was asked for.
   bool passed() const {
     if (stop_ && stop_->load(std::memory_order_relaxed)) return true;
