@@ -162,54 +162,6 @@ Sets to_sets(const Pla& p, const brevot::runtime::Deadline& d) {
   return s;
 }
 
-struct Theirs {
-  bool ok = false;
-  std::size_t rows = 0, literals = 0;
-  double seconds = 0;
-};
-
-Theirs run_binary(const std::string& binary, const fs::path& pla) {
-  Theirs t;
-  int pipe_fd[2];
-  if (pipe(pipe_fd) != 0) return t;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipe_fd[1], 1);
-    close(pipe_fd[0]);
-    close(pipe_fd[1]);
-    execl(binary.c_str(), binary.c_str(), pla.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipe_fd[1]);
-  std::string text;
-  char buf[65536];
-  for (ssize_t got; (got = read(pipe_fd[0], buf, sizeof buf)) > 0;)
-    text.append(buf, static_cast<std::size_t>(got));
-  close(pipe_fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  t.seconds = seconds_since(start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
-  std::istringstream lines(text);
-  std::string line;
-  unsigned inputs = 0;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string first;
-    if (!(words >> first)) continue;
-    if (first == ".i") words >> inputs;
-    if (first[0] == '.' || first[0] == '#') continue;
-    std::string row;
-    for (char ch : line)
-      if (!std::isspace(static_cast<unsigned char>(ch))) row += ch;
-    ++t.rows;
-    for (unsigned j = 0; j < inputs && j < row.size(); ++j) t.literals += row[j] == '0' || row[j] == '1';
-  }
-  t.ok = true;
-  return t;
-}
-
 bool verify(const brevot::improve::FunctionSets& f, const CubeSet& cover) {
   CubeSet cover_dc = cover;
   cover_dc.append(f.dc);
@@ -361,8 +313,8 @@ int main(int argc, char** argv) {
     std::printf("%-14s %4u %4u | %6zu %7zu %8.3f %7.3f %s", file.filename().c_str(), pla->inputs,
                 pla->outputs, cover.size(), cover.literals(), ours, cpu, check ? (ok ? "ok" : "WRONG") : "-");
     if (!against.empty()) {
-      const Theirs t = run_binary(against, file);
-      if (t.ok) {
+      const Theirs t = run_binary(against, "", file, 1e9);
+      if (t.finished) {
         const double rr = ratio(static_cast<double>(cover.size()), static_cast<double>(t.rows));
         const double lr = ratio(static_cast<double>(cover.literals()), static_cast<double>(t.literals));
         const double tr = ours / t.seconds;

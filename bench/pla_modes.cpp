@@ -33,15 +33,8 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-/// What the other binary gave: its rows and literals when it finished in time.
-struct Theirs {
-  bool finished = false;
-  std::size_t rows = 0, literals = 0;
-  double seconds = 0, cpu = 0;
-};
+}  // namespace
 
-/// Runs `binary` [`extra`] `pla`, ended by SIGALRM after `limit` seconds (the
-/// timer survives exec). Wall time of the whole process, and its processor time.
 Theirs run_binary(const std::string& binary, const std::string& extra, const fs::path& pla, double limit) {
   Theirs t;
   int pipe_fd[2];
@@ -93,6 +86,8 @@ Theirs run_binary(const std::string& binary, const std::string& extra, const fs:
   t.finished = true;
   return t;
 }
+
+namespace {
 
 /// Sums of logarithms for geometric means.
 struct Mean {

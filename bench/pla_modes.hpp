@@ -2,6 +2,7 @@
 // PLAs, beside the standard minimiser's default or exact mode.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@ struct PlaModeOptions {
   unsigned threads = 1;
   std::vector<std::filesystem::path> files;
 };
+
+/// What the other binary gave: its rows and literals when it finished in time.
+struct Theirs {
+  bool finished = false;
+  std::size_t rows = 0, literals = 0;
+  double seconds = 0, cpu = 0;
+};
+
+/// Runs `binary` [`extra`] `pla`, ended by SIGALRM after `limit` seconds (the
+/// timer survives exec). Wall time of the whole process, and its processor time.
+Theirs run_binary(const std::string& binary, const std::string& extra, const std::filesystem::path& pla,
+                  double limit);
 
 /// One row per PLA and the summary lines on standard output; 1 when a cover
 /// was wrong or a bound above its rows, else 0.
