@@ -282,21 +282,29 @@ class RowBuilder {
 /// that output's ON-set inside the cube (rows and literals stay).
 void make_sparse(CubeSet& cover, const FunctionSets& f, const runtime::Deadline& d) {
   const Shape& s = cover.shape();
+  const std::size_t n = cover.size(), on_cubes = f.on.size();
+  // No deadline inside a test: an output is only dropped once it is proven covered.
+  model::Containment test(s);
   std::vector<Word> piece(s.words);
-  for (std::size_t i = 0; i < cover.size(); ++i) {
+  CubeSet near(s);
+  for (std::size_t i = 0; i < n; ++i) {
+    Word* c = cover[i];
     for (unsigned k = 0; k < s.outputs; ++k) {
-      if (!model::output(s, cover[i], k) || model::output_count(s, cover[i]) <= 1) continue;
+      if (!model::output(s, c, k) || model::output_count(s, c) <= 1) continue;
       d.check();
-      model::set_output(s, cover[i], k, false);
+      // Only the other cubes feeding k whose inputs meet c can cover a piece of c.
+      near.clear();
+      for (std::size_t j = 0; j < n; ++j)
+        if (j != i && model::output(s, cover[j], k) && inputs_meet(s, cover[j], c)) near.add(cover[j]);
       bool covered = true;
-      for (std::size_t o = 0; o < f.on.size() && covered; ++o) {
-        if (!model::output(s, f.on[o], k) || !inputs_meet(s, f.on[o], cover[i])) continue;
-        for (unsigned w = 0; w < s.input_words; ++w) piece[w] = f.on[o][w] & cover[i][w];
+      for (std::size_t o = 0; o < on_cubes && covered; ++o) {
+        if (!model::output(s, f.on[o], k) || !inputs_meet(s, f.on[o], c)) continue;
+        for (unsigned w = 0; w < s.input_words; ++w) piece[w] = f.on[o][w] & c[w];
         for (unsigned w = s.input_words; w < s.words; ++w) piece[w] = 0;
         model::set_output(s, piece.data(), k, true);
-        covered = model::covers(cover, piece.data());
+        covered = test.covers(near, piece.data());
       }
-      if (!covered) model::set_output(s, cover[i], k, true);
+      if (covered) model::set_output(s, c, k, false);
     }
   }
 }
@@ -416,6 +424,7 @@ ExactRows search_rows(const FunctionSets& f, const CubeSet& upper, const runtime
                       const RowSearchLimits* limits) {
   ExactRows r;
   r.cover = upper;
+  bool found = false;  // r.cover is no longer `upper`
   const Shape& s = f.on.shape();
   bool on_empty = true;
   for (std::size_t i = 0; i < f.on.size() && on_empty; ++i) on_empty = model::is_empty(s, f.on[i]);
@@ -456,7 +465,7 @@ ExactRows search_rows(const FunctionSets& f, const CubeSet& upper, const runtime
       if (chosen.empty()) return;
       CubeSet cover(s);
       for (std::uint32_t c : chosen) cover.add(primes[c]);
-      if (better(cover, r.cover)) r.cover = std::move(cover);
+      if (better(cover, r.cover)) r.cover = std::move(cover), found = true;
     };
     // Fewest rows: only covers smaller than the one in hand are sought.
     const std::vector<double> ones(primes.size(), 1.0);
@@ -478,9 +487,12 @@ ExactRows search_rows(const FunctionSets& f, const CubeSet& upper, const runtime
   } catch (const TooLarge&) {
     // Too many primes to hold: the cover given, with the greedy bound.
   }
-  try {
-    make_sparse(r.cover, f, d);
-  } catch (const runtime::Interrupted&) {
+  // The bounded search hands `upper` back as it was when it found nothing better.
+  if (found || !limits) {
+    try {
+      make_sparse(r.cover, f, d);
+    } catch (const runtime::Interrupted&) {
+    }
   }
   return r;
 }

@@ -217,6 +217,22 @@ void expect_cover(const Tables& t, const CubeSet& cover, const std::string& what
   }
 }
 
+// No row feeds an output that the other rows already cover inside it
+// (a row feeding a single output is left as it is).
+void expect_sparse(const FunctionSets& f, const CubeSet& cover, const std::string& what) {
+  const Shape& s = cover.shape();
+  for (std::size_t i = 0; i < cover.size(); ++i) {
+    if (model::output_count(s, cover[i]) <= 1) continue;
+    for (unsigned k = 0; k < s.outputs; ++k) {
+      if (!model::output(s, cover[i], k)) continue;
+      CubeSet fewer = cover;
+      model::set_output(s, fewer[i], k, false);
+      EXPECT_FALSE(model::covers(fewer, f.on))
+          << what << ": cube " << model::text(s, cover[i]) << " output " << k;
+    }
+  }
+}
+
 TEST(ExactRows, MatchesBruteForceOnRandomMultiOutputFunctions) {
   std::mt19937_64 rng(16);
   // (inputs, outputs) with at most 64 ON pairs.
@@ -246,6 +262,7 @@ TEST(ExactRows, MatchesBruteForceOnRandomMultiOutputFunctions) {
     const std::size_t rows = brute_rows(t, primes);
     const ExactRows r = minimum_rows(f, f.on, {});
     expect_cover(t, r.cover, what);
+    expect_sparse(f, r.cover, what);
     EXPECT_EQ(r.cover.size(), rows) << what;
     EXPECT_TRUE(r.proven_minimal) << what;
     EXPECT_EQ(r.lower_bound, rows) << what;
