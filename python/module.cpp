@@ -10,7 +10,6 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -26,6 +25,7 @@
 #include "cli/kmap.hpp"
 #include "io/pla_access.hpp"
 #include "model/algebra.hpp"
+#include "runtime/parallel.hpp"
 
 namespace py = pybind11;
 
@@ -336,25 +336,10 @@ PyPla minimise_separately(const brevot::Pla& pla, brevot::Algorithm algorithm, c
   out.results.resize(pla.outputs);
   {
     py::gil_scoped_release unlocked;
-    std::vector<std::exception_ptr> failures(pla.outputs);
-    std::atomic<unsigned> next{0};
-    auto work = [&] {
-      for (unsigned k; (k = next.fetch_add(1)) < pla.outputs;) {
-        try {
-          out.results[k].problem = pla.problem(k);
-          out.results[k].result = brevot::minimise(out.results[k].problem, algorithm, params);
-        } catch (...) {
-          failures[k] = std::current_exception();
-        }
-      }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::min(jobs, pla.outputs); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
+    brevot::runtime::for_each_index(pla.outputs, jobs, [&](std::size_t k) {
+      out.results[k].problem = pla.problem(static_cast<unsigned>(k));
+      out.results[k].result = brevot::minimise(out.results[k].problem, algorithm, params);
+    });
   }
   std::vector<brevot::Cover> covers;
   for (const PyResult& r : out.results) {

@@ -280,9 +280,10 @@ batch::RunSettings run_settings(const batch::Options& opt, std::size_t total, Mi
   settings.minimiser = minimiser;
   settings.algorithm = *parse_algorithm(opt.algorithm);
   settings.params.time_limit_seconds = opt.time_limit_seconds;
-  // The -j threads are shared: one per output, the rest inside each run
-  // (best and exact mode improve the eight covers side by side).
-  settings.params.threads = std::max(1u, opt.jobs / static_cast<unsigned>(std::max<std::size_t>(total, 1)));
+  // The -j threads are shared: the pool runs the outputs on them and gives
+  // each run its share (best and exact mode improve the eight covers side by
+  // side on it).
+  settings.params.threads = std::max(1u, opt.jobs);
   settings.params.deadline = &deadline;
   settings.verify = opt.verify;
   settings.joint = !opt.separate;

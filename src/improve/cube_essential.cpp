@@ -52,7 +52,7 @@ CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& 
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   std::vector<char> essential(n, 0);
-  parallel_for(n, threads, [&](std::size_t i) {
+  runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     d.check();
     CubeSet h(s);
     for (std::size_t k = 0; k < n; ++k)

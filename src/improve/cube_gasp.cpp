@@ -19,7 +19,7 @@ bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime:
   reduced.reserve(n);
   for (std::size_t i = 0; i < n; ++i) reduced.add();
   std::vector<char> use(n, 1), shrunk(n, 0);
-  parallel_for(n, threads, [&](std::size_t i) {
+  runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     shrunk[i] = reduced_cube(f, use, i, dc, reduced[i], d) && !model::equal(s, reduced[i], f[i]);
   });
   std::vector<const Word*> small;
@@ -31,7 +31,7 @@ bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime:
   grown.reserve(small.size());
   for (std::size_t k = 0; k < small.size(); ++k) grown.add(small[k]);
   std::vector<char> useful(small.size(), 0);
-  parallel_for(small.size(), threads, [&](std::size_t k) {
+  runtime::for_each_index(small.size(), step_threads(small.size(), threads), [&](std::size_t k) {
     std::vector<const Word*> others;
     for (std::size_t o = 0; o < small.size(); ++o)
       if (o != k) others.push_back(small[o]);

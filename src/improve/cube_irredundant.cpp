@@ -121,12 +121,12 @@ void irredundant(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsi
   const std::size_t n = f.size();
   if (n == 0) return;
   std::vector<char> essential(n, 0);
-  parallel_for(n, threads, [&](std::size_t i) {
+  runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     d.check();
     essential[i] = !covered_by(f[i], f, nullptr, i, dc, d);
   });
   std::vector<char> redundant(n, 0);
-  parallel_for(n, threads, [&](std::size_t i) {
+  runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     if (essential[i]) return;
     d.check();
     redundant[i] = covered_by(f[i], f, &essential, n, dc, d);

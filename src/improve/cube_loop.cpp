@@ -19,6 +19,7 @@
 #include "improve/exact_rows.hpp"
 #include "model/algebra.hpp"
 #include "model/cube_extra.hpp"
+#include "runtime/parallel.hpp"
 
 namespace brevot::improve {
 
@@ -195,15 +196,9 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   }
   const cube_steps::Space* space = &prepared->space;
   std::vector<CubeSet> results(starts.size());
-  if (s.threads > 1 && starts.size() > 1) {
-    LoopSettings one = s;
-    one.threads = 1;
-    cube_steps::parallel_for(
-        starts.size(), s.threads,
-        [&](std::size_t i) { results[i] = run_loop(f, space, starts[i], one, false); }, 2);
-  } else {
-    for (std::size_t i = 0; i < starts.size(); ++i) results[i] = run_loop(f, space, starts[i], s, false);
-  }
+  // The starts share the threads; each run's steps get its share.
+  runtime::for_each_index(starts.size(), s.threads,
+                          [&](std::size_t i) { results[i] = run_loop(f, space, starts[i], s, false); });
   std::size_t best = 0;
   for (std::size_t i = 1; i < results.size(); ++i)
     if (cost_of(results[i]) < cost_of(results[best])) best = i;

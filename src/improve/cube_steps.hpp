@@ -8,16 +8,13 @@
 // of ON inside ON + DC.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "model/cube_set.hpp"
 #include "runtime/deadline.hpp"
+#include "runtime/parallel.hpp"
 
 namespace brevot::improve::cube_steps {
 
@@ -114,40 +111,9 @@ bool last_gasp(model::CubeSet& f, const model::CubeSet& dc, const Space& space, 
 /// parts raised where that stays inside ON + DC.
 void make_sparse(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d);
 
-/// Calls fn(i) for i in [0, n) on up to `threads` threads; every call is
-/// independent, so results stored by index do not depend on the thread
-/// count. The first exception thrown is rethrown once all threads stop.
-template <class Fn>
-void parallel_for(std::size_t n, unsigned threads, Fn&& fn, std::size_t min_parallel = 16) {
-  if (threads <= 1 || n < min_parallel || n < 2) {
-    for (std::size_t i = 0; i < n; ++i) fn(i);
-    return;
-  }
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr error;
-  std::mutex error_mutex;
-  auto work = [&] {
-    try {
-      for (std::size_t i = next++; i < n && !failed; i = next++) fn(i);
-    } catch (...) {
-      std::lock_guard lock(error_mutex);
-      if (!error) error = std::current_exception();
-      failed = true;
-    }
-  };
-  std::vector<std::thread> pool;
-  const unsigned count = threads < n ? threads : static_cast<unsigned>(n);
-  for (unsigned t = 1; t < count; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // a thread refused: fewer threads do the work
-    }
-  }
-  work();
-  for (auto& t : pool) t.join();
-  if (error) std::rethrow_exception(error);
-}
+/// The threads a step of `pieces` independent pieces asks the pool for:
+/// below 16 pieces, starting threads costs more than the pieces take. Every
+/// piece stores its result by index, so results do not depend on the count.
+inline unsigned step_threads(std::size_t pieces, unsigned threads) { return pieces < 16 ? 1 : threads; }
 
 }  // namespace brevot::improve::cube_steps

@@ -2,6 +2,11 @@
 // the caller asks for (`Params::threads`, the command line's jobs), the
 // calling thread among them or watching them. Nothing in the library starts
 // a thread otherwise.
+//
+// A piece that asks the pool for threads of its own gets no more than its
+// share of the threads of the call it runs in (their number over the pieces
+// running at once, at least 1), so calls inside calls never start more
+// threads than the outermost call was given.
 #pragma once
 
 #include <algorithm>
@@ -19,25 +24,36 @@ namespace brevot::runtime {
 
 namespace detail {
 
+// The threads the piece this thread runs may use; 0 outside every piece.
+inline thread_local unsigned piece_threads = 0;
+
 // The pieces, the threads that take them in order as they come free, and
-// the exception of each piece that failed.
+// the exception of the first piece that failed.
 template <class Body>
 class Pool {
  public:
-  Pool(std::size_t count, Body& body) : count_(count), body_(body), failures_(count) {}
+  // `share`: the threads each piece may use in turn. With `watched`, every
+  // piece done is counted for `watch`.
+  Pool(std::size_t count, Body& body, unsigned share, bool watched)
+      : count_(count), body_(body), share_(share), watched_(watched) {}
 
   // Takes pieces until none is left.
   void work() {
+    const unsigned outer = piece_threads;
+    piece_threads = share_;
     for (std::size_t i; (i = next_.fetch_add(1)) < count_;) {
       try {
         body_(i);
       } catch (...) {
-        failures_[i] = std::current_exception();
+        fail(i, std::current_exception());
       }
-      const std::lock_guard<std::mutex> lock(mutex_);
-      ++done_;
-      changed_.notify_one();
+      if (watched_) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++done_;
+        changed_.notify_one();
+      }
     }
+    piece_threads = outer;
   }
 
   // Starts up to `threads` threads on `work`; a thread refused (a process
@@ -73,17 +89,23 @@ class Pool {
   // Waits for the threads, then throws the first failure in piece order.
   void finish() {
     for (std::thread& t : pool_) t.join();
-    for (const std::exception_ptr& e : failures_) {
-      if (e) std::rethrow_exception(e);
-    }
+    if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
+  void fail(std::size_t i, std::exception_ptr e) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!failure_ || i < failed_piece_) failure_ = std::move(e), failed_piece_ = i;
+  }
+
   std::size_t count_;
   Body& body_;
+  unsigned share_;
+  bool watched_;
   std::atomic<std::size_t> next_{0};
-  std::vector<std::exception_ptr> failures_;
   std::mutex mutex_;
+  std::exception_ptr failure_;
+  std::size_t failed_piece_ = 0;
   std::condition_variable changed_;
   std::size_t done_ = 0;
   std::vector<std::thread> pool_;
@@ -91,14 +113,24 @@ class Pool {
 
 }  // namespace detail
 
+/// The threads a call of `for_each_index` asking for `threads` (0 counts as
+/// 1) gets on this thread: all of them outside the pool's pieces, inside a
+/// piece no more than its share.
+inline unsigned available_threads(unsigned threads) {
+  threads = std::max(1u, threads);
+  return detail::piece_threads == 0 ? threads : std::min(threads, detail::piece_threads);
+}
+
 /// Calls `body(i)` for every i < `count` on up to `threads` threads (the
-/// calling one included; 0 counts as 1). Pieces are taken in order as
+/// calling one included; 0 counts as 1; see `available_threads`). Pieces are taken in order as
 /// threads come free. The first exception a piece throws, in the order of
-/// the pieces, is thrown again once all threads are done.
+/// the pieces, is thrown again once all pieces have run.
 template <class Body>
 void for_each_index(std::size_t count, unsigned threads, Body&& body) {
-  detail::Pool<Body> pool(count, body);
-  pool.start(std::min<std::size_t>(count, std::max(1u, threads)) - (count == 0 ? 0 : 1));
+  threads = available_threads(threads);
+  const auto running = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(count, threads)));
+  detail::Pool<Body> pool(count, body, std::max(1u, threads / running), false);
+  pool.start(running - 1);
   pool.work();
   pool.finish();
 }
@@ -109,8 +141,10 @@ void for_each_index(std::size_t count, unsigned threads, Body&& body) {
 /// started does it take the pieces itself, before its one report.
 template <class Body, class Progress>
 void for_each_index(std::size_t count, unsigned threads, Body&& body, Progress&& progress) {
-  detail::Pool<Body> pool(count, body);
-  if (pool.start(std::max<std::size_t>(1, std::min<std::size_t>(threads, count))) == 0) pool.work();
+  threads = available_threads(threads);
+  const auto running = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(count, threads)));
+  detail::Pool<Body> pool(count, body, std::max(1u, threads / running), true);
+  if (pool.start(running) == 0) pool.work();
   pool.watch(progress);
   pool.finish();
 }

@@ -1,11 +1,16 @@
-// The pool: every piece runs once whatever the number of threads, and a
-// piece's exception reaches the caller after all threads are done.
+// The pool: every piece runs once whatever the number of threads, a
+// piece's exception reaches the caller after all threads are done, and calls
+// inside pieces get only their share of the threads.
 #include "runtime/parallel.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace brevot::runtime {
@@ -33,6 +38,65 @@ TEST(ForEachIndex, ThrowsTheFirstPiecesExceptionAfterTheOthersRan) {
     EXPECT_STREQ(e.what(), "piece 3");
   }
   EXPECT_EQ(ran, 10);
+}
+
+// What a call inside the pieces of calls of (count, threads) gets when it
+// asks for 8 threads: the outer threads shared by the pieces running at once.
+TEST(ForEachIndex, CallsInsidePiecesGetTheirShareOfTheThreads) {
+  struct Case {
+    std::vector<std::pair<std::size_t, unsigned>> outer;  // (count, threads), outermost first
+    unsigned inner;
+  };
+  const std::vector<Case> cases = {
+      {{}, 8},                // outside the pool: what is asked
+      {{{1, 8}}, 8},          // one piece has all the threads
+      {{{2, 8}}, 4},          // two pieces at once: half each
+      {{{3, 8}}, 2},          // rounded down
+      {{{100, 8}}, 1},        // more pieces than threads: one each
+      {{{100, 1}}, 1},        // a call on one thread leaves none for its pieces
+      {{{2, 8}, {2, 8}}, 2},  // a share of a share
+      {{{1, 4}, {1, 8}}, 4},  // never more than the outer call had
+  };
+  for (const Case& c : cases) {
+    std::mutex mutex;
+    std::vector<unsigned> seen;
+    // Runs the calls of c.outer[level..] one inside the other; the innermost pieces look.
+    auto nest = [&](auto& self, std::size_t level) -> void {
+      if (level == c.outer.size()) {
+        const unsigned threads = available_threads(8);
+        const std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(threads);
+        return;
+      }
+      for_each_index(c.outer[level].first, c.outer[level].second,
+                     [&](std::size_t) { self(self, level + 1); });
+    };
+    nest(nest, 0);
+    std::size_t pieces = 1;
+    for (const auto& [count, threads] : c.outer) pieces *= count;
+    ASSERT_EQ(seen.size(), pieces);
+    for (const unsigned threads : seen)
+      EXPECT_EQ(threads, c.inner) << c.outer.size() << " levels, the first ("
+                                  << (c.outer.empty() ? 0 : c.outer[0].first) << ", "
+                                  << (c.outer.empty() ? 0 : c.outer[0].second) << ")";
+  }
+  // The calling thread has all of them again afterwards.
+  EXPECT_EQ(available_threads(8), 8u);
+  EXPECT_EQ(available_threads(0), 1u);
+}
+
+// A piece left one thread runs the pieces of its own calls itself: the
+// threads in use never exceed what the outermost call was given.
+TEST(ForEachIndex, PiecesWithOneThreadStartNoMore) {
+  std::atomic<int> elsewhere{0};
+  for_each_index(4, 4, [&](std::size_t) {
+    const std::thread::id mine = std::this_thread::get_id();
+    for_each_index(32, 4, [&](std::size_t) {
+      if (std::this_thread::get_id() != mine) ++elsewhere;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+  });
+  EXPECT_EQ(elsewhere, 0);
 }
 
 }  // namespace
