@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "model/packed_term.hpp"
@@ -482,7 +483,11 @@ Block readf(ProblemReader& fp, Block a, int ondc) {
 }
 
 Minterms read_minterms(ProblemReader& fp) {
-  return both_lists([&](Block& a, int ondc) { return read_pass(fp, a, ondc); });
+  // A cube of all X leaves a cube array, the only block with header byte 3 = 0.
+  return both_lists([&](Block& a, int ondc) {
+    a = readf(fp, std::move(a), ondc);
+    return a.nspm() == 0;
+  });
 }
 
 Minterms expand_minterms(const Problem& problem) {

@@ -66,8 +66,9 @@ struct Minterms {
   Block on;    ///< the ON array
 };
 
-/// Reads both lists of `fp` as the dialogue does: the ON pass, a copy of its
-/// array as the ON array (allocation point `alloc_copy_on`), the DC pass.
+/// Reads both lists of `fp` as the dialogue does, by `readf`: the ON pass, a
+/// copy of its array as the ON array (allocation point `alloc_copy_on`), the
+/// DC pass.
 Minterms read_minterms(ProblemReader& fp);
 
 /// The same for a problem value, with the reader's limits and messages, as
