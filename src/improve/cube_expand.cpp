@@ -134,14 +134,36 @@ void PointSampler::may_raise(const Word* c, std::vector<char>& input_ok, std::ve
     if (held_out[k] != ~Word{0}) output_ok[k] = 0;
 }
 
+OffColumns::OffColumns(const CubeSet& off) : set_words((off.size() + 63) / 64) {
+  const Shape& s = off.shape();
+  bits_.assign(static_cast<std::size_t>(s.words) * 64 * set_words, 0);
+  for (std::size_t r = 0; r < off.size(); ++r) {
+    const Word* q = off[r];
+    for (unsigned i = 0; i < s.words; ++i) {
+      // An input field takes part only where the cube fixes it: one of its two bits.
+      Word m = q[i];
+      if (i < s.input_words) {
+        const Word free_low = q[i] & (q[i] >> 1) & model::detail::kLow;
+        m &= ~(free_low | (free_low << 1));
+      }
+      for (; m; m &= m - 1)
+        bits_[(i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words + r / 64] |= Word{1}
+                                                                                                << (r % 64);
+    }
+  }
+}
+
 namespace {
 
 /// Expansion against the OFF-set, for cubes of `IW` input words and `W`
 /// words in all (0: as the shape says; fixed counts let the compiler unroll
 /// the word loops of the common small shapes).
+/// `held_counts`, when given, holds per part how many targets hold it;
+/// `columns`, when given, is the OFF-set's (`OffColumns`).
 template <unsigned IW, unsigned W>
 bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const CubeSet& off,
                         const std::vector<const Word*>& targets, std::vector<char>* covered,
+                        const std::uint32_t* held_counts, const OffColumns* columns,
                         const runtime::Deadline& d) {
   const unsigned w = W ? W : s.words;
   const unsigned iw = IW ? IW : s.input_words;
@@ -169,9 +191,10 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     for (unsigned i = 0; i < w; ++i) acc |= b[i] & ~a[i];
     return acc == 0;
   };
+  const std::size_t off_size = off.size();
   std::vector<std::uint32_t> active;
-  active.reserve(off.size());
-  for (std::size_t r = 0; r < off.size(); ++r) {
+  active.reserve(off_size);
+  for (std::size_t r = 0; r < off_size; ++r) {
     if (meets(c, off[r])) return false;
     active.push_back(static_cast<std::uint32_t>(r));
   }
@@ -191,16 +214,27 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   for (std::uint32_t t = 0; t < targets.size(); ++t)
     if (!holds(c, targets[t]) && reachable(targets[t])) candidates.push_back(t);
 
-  // Per part: how many active OFF cubes it would unblock (counted only when
-  // a part is to be chosen), and how many targets hold it (counted once).
-  std::vector<std::uint32_t> hits(static_cast<std::size_t>(w) * 64);
+  // Per part: how many active OFF cubes it would unblock, and how many
+  // targets hold it (counted once). With the OFF-set's columns, an active
+  // cube blocks an input part exactly when it fixes the input to that value,
+  // and an output part when it holds the output and shares none with c: the
+  // counts are those of the active cubes (of those sharing no output) in the
+  // part's column. Without them, the blocking parts of each active cube.
+  std::vector<std::uint32_t> hits;
   std::vector<std::uint32_t> held;
-  // The blocking parts of each active OFF cube, as the last pass found them.
+  if (held_counts) held.assign(held_counts, held_counts + static_cast<std::size_t>(w) * 64);
   std::vector<Word> kills;
+  const std::size_t set_words = columns ? columns->set_words : 0;
+  std::vector<Word> active_set(set_words), apart_set(set_words);
   while (any_free) {
     d.check();
     std::fill(blocked.begin(), blocked.end(), 0);
-    kills.resize(active.size() * w);
+    if (columns) {
+      std::fill(active_set.begin(), active_set.end(), 0);
+      std::fill(apart_set.begin(), apart_set.end(), 0);
+    } else {
+      kills.resize(active.size() * w);
+    }
     std::size_t kept = 0;
     for (std::uint32_t r : active) {
       const Word* q = off[r];
@@ -217,7 +251,8 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       if (permanent) continue;
       Word shared = 0;
       for (unsigned i = iw; i < w; ++i) shared |= c[i] & q[i];
-      if (shared == 0 && w > iw) {
+      const bool apart = shared == 0 && w > iw;
+      if (apart) {
         Word any = 0;
         for (unsigned i = iw; i < w; ++i) {
           kill[i] = q[i] & free[i];
@@ -233,12 +268,14 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
         for (unsigned i = 0; i < w; ++i) free[i] &= ~kill[i];
         continue;
       }
-      Word* kept_kill = kills.data() + kept * w;
-      active[kept++] = r;
-      for (unsigned i = 0; i < w; ++i) {
-        blocked[i] |= kill[i];
-        kept_kill[i] = kill[i];
+      for (unsigned i = 0; i < w; ++i) blocked[i] |= kill[i];
+      if (columns) {
+        active_set[r / 64] |= Word{1} << (r % 64);
+        if (apart) apart_set[r / 64] |= Word{1} << (r % 64);
+      } else {
+        std::copy_n(kill.data(), w, kills.data() + kept * w);
       }
+      active[kept++] = r;
     }
     active.resize(kept);
     any_free = false;
@@ -293,10 +330,21 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
 
     // No whole cube reachable: raise the part the fewest OFF cubes depend on,
     // of those the one most cubes of the cover hold.
-    std::fill(hits.begin(), hits.end(), 0);
-    for (std::size_t a = 0; a < active.size(); ++a)
-      for (unsigned i = 0; i < w; ++i)
-        for (Word k = kills[a * w + i]; k; k &= k - 1) ++hits[i * 64 + std::countr_zero(k)];
+    // Active OFF cubes that the raise of `bit` (a free part) unblocks.
+    auto hits_of = [&](std::size_t bit) -> std::uint32_t {
+      if (!columns) return hits[bit];
+      const Word* column = columns->column(bit);
+      const Word* set = bit / 64 < iw ? active_set.data() : apart_set.data();
+      std::uint32_t n = 0;
+      for (std::size_t k = 0; k < set_words; ++k) n += model::detail::bits(column[k] & set[k]);
+      return n;
+    };
+    if (!columns) {
+      hits.assign(static_cast<std::size_t>(w) * 64, 0);
+      for (std::size_t a = 0; a < active.size(); ++a)
+        for (unsigned i = 0; i < w; ++i)
+          for (Word k = kills[a * w + i]; k; k &= k - 1) ++hits[i * 64 + std::countr_zero(k)];
+    }
     if (held.empty()) {
       held.assign(static_cast<std::size_t>(w) * 64, 0);
       for (const Word* t : targets)
@@ -312,8 +360,9 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
         const unsigned b = static_cast<unsigned>(std::countr_zero(k));
         const std::size_t bit = i * 64 + b;
         const std::size_t count = held[bit];
-        if (first || hits[bit] < best_hits || (hits[bit] == best_hits && count > best_count)) {
-          best_bit = bit, best_hits = hits[bit], best_count = count, first = false;
+        const std::uint32_t h = hits_of(bit);
+        if (first || h < best_hits || (h == best_hits && count > best_count)) {
+          best_bit = bit, best_hits = h, best_count = count, first = false;
         }
       }
     }
@@ -424,19 +473,28 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
   return true;
 }
 
+bool expand_one(const Shape& s, Word* c, const Word* allowed, const Space& space,
+                const std::vector<const Word*>& targets, std::vector<char>* covered,
+                const std::uint32_t* held_counts, const runtime::Deadline& d) {
+  if (space.off) {
+    if (s.input_words == 1 && s.words == 2)
+      return expand_against_off<1, 2>(s, c, allowed, *space.off, targets, covered, held_counts,
+                                      space.off_columns, d);
+    if (s.input_words == 2 && s.words == 3)
+      return expand_against_off<2, 3>(s, c, allowed, *space.off, targets, covered, held_counts,
+                                      space.off_columns, d);
+    return expand_against_off<0, 0>(s, c, allowed, *space.off, targets, covered, held_counts,
+                                    space.off_columns, d);
+  }
+  return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, targets, covered, d);
+}
+
 }  // namespace
 
 bool expand_cube(const Shape& s, Word* c, const Word* allowed, const Space& space,
                  const std::vector<const Word*>& targets, std::vector<char>* covered,
                  const runtime::Deadline& d) {
-  if (space.off) {
-    if (s.input_words == 1 && s.words == 2)
-      return expand_against_off<1, 2>(s, c, allowed, *space.off, targets, covered, d);
-    if (s.input_words == 2 && s.words == 3)
-      return expand_against_off<2, 3>(s, c, allowed, *space.off, targets, covered, d);
-    return expand_against_off<0, 0>(s, c, allowed, *space.off, targets, covered, d);
-  }
-  return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, targets, covered, d);
+  return expand_one(s, c, allowed, space, targets, covered, nullptr, d);
 }
 
 void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
@@ -458,6 +516,13 @@ void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return weight[a] < weight[b]; });
 
   std::vector<char> done(n, 0);
+  // Per part: how many cubes not yet done hold it (the targets' counts).
+  std::vector<std::uint32_t> held = column;
+  auto set_done = [&](std::uint32_t j) {
+    done[j] = 1;
+    for (unsigned i = 0; i < s.words; ++i)
+      for (Word k = f[j][i]; k; k &= k - 1) --held[i * 64 + std::countr_zero(k)];
+  };
   CubeSet out(s);
   out.reserve(n);
   std::vector<Word> c(s.words);
@@ -467,7 +532,7 @@ void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
   for (std::size_t o = 0; o < n; ++o) {
     const std::uint32_t j = order[o];
     if (done[j]) continue;
-    done[j] = 1;
+    set_done(j);
     targets.clear();
     target_index.clear();
     for (std::size_t p = o + 1; p < n; ++p) {
@@ -477,9 +542,9 @@ void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
     }
     std::copy(f[j], f[j] + s.words, c.begin());
     hit.assign(targets.size(), 0);
-    if (expand_cube(s, c.data(), s.full().data(), space, targets, &hit, d)) {
+    if (expand_one(s, c.data(), s.full().data(), space, targets, &hit, held.data(), d)) {
       for (std::size_t t = 0; t < targets.size(); ++t)
-        if (hit[t]) done[target_index[t]] = 1;
+        if (hit[t]) set_done(target_index[t]);
     }
     out.add(c.data());
   }

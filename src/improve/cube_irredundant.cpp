@@ -40,12 +40,13 @@ bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a,
   else
     cof = CubeSet(s);
   // A cube holding c settles it; the others that meet c give their cofactors.
-  for (std::size_t i = 0; i < a.size(); ++i) {
+  const std::size_t na = a.size(), nb = b.size();
+  for (std::size_t i = 0; i < na; ++i) {
     if (i == skip_a || (use_a && !(*use_a)[i]) || !model::intersects(s, a[i], c)) continue;
     if (model::contains(s, a[i], c)) return true;
     model::add_cofactor(s, a[i], c, cof);
   }
-  for (std::size_t i = 0; i < b.size(); ++i) {
+  for (std::size_t i = 0; i < nb; ++i) {
     if (!model::intersects(s, b[i], c)) continue;
     if (model::contains(s, b[i], c)) return true;
     model::add_cofactor(s, b[i], c, cof);

@@ -70,6 +70,7 @@ std::size_t off_set_bound(const CubeSet& on_dc) {
 struct Prepared {
   CubeSet on_dc, off;
   std::optional<cube_steps::PointSampler> sampler;
+  std::optional<cube_steps::OffColumns> columns;
   cube_steps::Space space;
 
   Prepared(const FunctionSets& f, const runtime::Deadline& d) : on_dc(f.on) {
@@ -88,6 +89,10 @@ struct Prepared {
         space.off = &off;
     } else {
       space.off = &f.off;
+    }
+    if (space.off) {
+      columns.emplace(*space.off);
+      space.off_columns = &*columns;
     }
   }
   Prepared(const Prepared&) = delete;

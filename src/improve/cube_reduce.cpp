@@ -32,12 +32,13 @@ bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i,
   const Shape& s = f.shape();
   const Word* c = f[i];
   CubeSet cof(s);
-  for (std::size_t k = 0; k < f.size(); ++k) {
+  const std::size_t nf = f.size(), nd = dc.size();
+  for (std::size_t k = 0; k < nf; ++k) {
     if (k == i || !use[k] || !model::intersects(s, f[k], c)) continue;
     if (model::contains(s, f[k], c)) return false;
     model::add_cofactor(s, f[k], c, cof);
   }
-  for (std::size_t k = 0; k < dc.size(); ++k) {
+  for (std::size_t k = 0; k < nd; ++k) {
     if (!model::intersects(s, dc[k], c)) continue;
     if (model::contains(s, dc[k], c)) return false;
     model::add_cofactor(s, dc[k], c, cof);

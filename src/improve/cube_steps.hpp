@@ -58,13 +58,28 @@ class PointSampler {
   std::vector<model::Word> values_;                    // per input: its value in each of 64 samples
 };
 
-/// Where a cube may grow: away from the OFF-set when it is known (`off`),
-/// otherwise inside ON + DC (`on_dc`, each raise sampled, then checked by
-/// tautology).
+/// The OFF-set by columns: per part (bit of a cube), the set of OFF cubes
+/// holding it, as bits over their indices; an input part counts only where
+/// the cube fixes the input to that value. Lets expansion count the OFF
+/// cubes a raise unblocks by word operations.
+class OffColumns {
+ public:
+  explicit OffColumns(const model::CubeSet& off);
+  std::size_t set_words;  ///< words of one set: (OFF cubes + 63) / 64
+  const model::Word* column(std::size_t part) const { return bits_.data() + part * set_words; }
+
+ private:
+  std::vector<model::Word> bits_;
+};
+
+/// Where a cube may grow: away from the OFF-set when it is known (`off`,
+/// with its columns when given), otherwise inside ON + DC (`on_dc`, each
+/// raise sampled, then checked by tautology).
 struct Space {
   const model::CubeSet* off = nullptr;
   const model::CubeSet* on_dc = nullptr;
   const PointSampler* sampler = nullptr;
+  const OffColumns* off_columns = nullptr;
 };
 
 /// Grows `c` (an implicant) into a prime implicant, raising only bits set in

@@ -64,14 +64,19 @@ std::string text(const Shape& s, const Word* c) {
 
 Word* CubeSet::add() {
   data_.resize(data_.size() + shape_.words, 0);
+  ++count_;
   return data_.data() + data_.size() - shape_.words;
 }
 
-void CubeSet::add(const Word* c) { data_.insert(data_.end(), c, c + shape_.words); }
+void CubeSet::add(const Word* c) {
+  data_.insert(data_.end(), c, c + shape_.words);
+  ++count_;
+}
 
 void CubeSet::append(const CubeSet& other) {
   if (!(other.shape_ == shape_)) throw std::invalid_argument("CubeSet::append: shapes differ");
   data_.insert(data_.end(), other.data_.begin(), other.data_.end());
+  count_ += other.count_;
 }
 
 void CubeSet::add(std::string_view inputs_text, std::string_view outputs_text) {
@@ -117,6 +122,7 @@ void CubeSet::keep_if(const std::vector<char>& keep) {
     ++to;
   }
   data_.resize(to * w);
+  count_ = to;
 }
 
 void CubeSet::swap_remove(std::size_t i) {
@@ -124,6 +130,7 @@ void CubeSet::swap_remove(std::size_t i) {
   const std::size_t last = size() - 1;
   if (i != last) std::copy_n(data_.data() + last * w, w, data_.data() + i * w);
   data_.resize(last * w);
+  count_ = last;
 }
 
 std::size_t CubeSet::literals() const {

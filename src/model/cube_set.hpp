@@ -135,7 +135,7 @@ class CubeSet {
   explicit CubeSet(Shape shape) : shape_(std::move(shape)) {}
 
   const Shape& shape() const { return shape_; }
-  std::size_t size() const { return shape_.words == 0 ? 0 : data_.size() / shape_.words; }
+  std::size_t size() const { return shape_.words == 0 ? 0 : count_; }
   bool empty() const { return data_.empty(); }
 
   Word* operator[](std::size_t i) { return data_.data() + i * shape_.words; }
@@ -153,7 +153,7 @@ class CubeSet {
   void add(std::string_view inputs_text, std::string_view outputs_text = {});
 
   void reserve(std::size_t cubes) { data_.reserve(cubes * shape_.words); }
-  void clear() { data_.clear(); }
+  void clear() { data_.clear(), count_ = 0; }
   /// Keeps the cubes i with keep[i] != 0, in order.
   void keep_if(const std::vector<char>& keep);
   /// Removes cube i by moving the last cube into its place.
@@ -172,6 +172,7 @@ class CubeSet {
  private:
   Shape shape_;
   std::vector<Word> data_;
+  std::size_t count_ = 0;  // cubes held: data_.size() / shape_.words, without a division
 };
 
 }  // namespace brevot::model

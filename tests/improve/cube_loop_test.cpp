@@ -244,6 +244,36 @@ TEST(CubeLoop, EssentialPrimesAsTheTruthTableHasThem) {
   }
 }
 
+// Expansion picks the part that unblocks the fewest OFF cubes: counted from
+// the OFF-set's columns or cube by cube, the primes are the same (each cube
+// alone, where only those counts choose, and the whole cover), for shapes of
+// one and of several input and output words.
+TEST(CubeLoop, ExpansionByTheOffSetsColumnsAsByItsCubes) {
+  std::mt19937 rng(2024);
+  const unsigned shapes[][2] = {{6, 3}, {5, 16}, {36, 4}, {8, 70}};
+  for (int trial = 0; trial < 100; ++trial) {
+    const Shape s(shapes[trial % 4][0], shapes[trial % 4][1]);
+    const FunctionSets f = random_function(rng, s, 8 + rng() % 24, rng() % 24, s.inputs > 20 ? 85 : 40);
+    const std::string what = "trial " + std::to_string(trial);
+    const cube_steps::OffColumns columns(f.off);
+    const cube_steps::Space plain{&f.off, nullptr, nullptr}, indexed{&f.off, nullptr, nullptr, &columns};
+    for (std::size_t i = 0; i < f.on.size(); ++i) {
+      std::vector<Word> a(f.on[i], f.on[i] + s.words), b = a;
+      ASSERT_TRUE(cube_steps::expand_cube(s, a.data(), s.full().data(), plain, {}, nullptr, {})) << what;
+      ASSERT_TRUE(cube_steps::expand_cube(s, b.data(), s.full().data(), indexed, {}, nullptr, {})) << what;
+      EXPECT_EQ(model::text(s, a.data()), model::text(s, b.data()))
+          << what << ": from " << model::text(s, f.on[i]);
+    }
+    CubeSet by_cubes = f.on, by_columns = f.on;
+    cube_steps::expand(by_cubes, plain, {});
+    cube_steps::expand(by_columns, indexed, {});
+    EXPECT_TRUE(by_cubes == by_columns) << what << "\nby cubes:\n"
+                                        << by_cubes.text() << "by columns:\n"
+                                        << by_columns.text();
+    expect_cover(f, by_columns, what);
+  }
+}
+
 TEST(CubeLoop, GivenOffSetLeavesTheRestFree) {
   // The fr reading: ON and OFF given, everything else a don't-care.
   std::mt19937 rng(15);
