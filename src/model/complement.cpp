@@ -5,6 +5,7 @@
 
 #include "model/algebra.hpp"
 #include "model/cube_words.hpp"
+#include "model/unate_recursion.hpp"
 
 namespace brevot::model {
 namespace {
@@ -18,32 +19,19 @@ constexpr double kMergePairWords = 4e6;
 
 /// One complement at a time over cubes of one shape; the buffers of each
 /// level of the recursion are kept between runs.
-class Complement {
+class Complement : public detail::UnateRecursion {
  public:
   /// Thrown when a list of cubes would grow past the bound.
   struct TooLarge {};
 
   /// `max_cubes` bounds every list of cubes the recursion builds.
   Complement(const Shape& s, const runtime::Deadline& deadline, std::size_t max_cubes = CubeSet::npos)
-      : max_words_(max_cubes >= CubeSet::npos / (s.words + 1) ? CubeSet::npos : max_cubes * s.words),
-        s_(s),
-        w_(s.words),
-        iw_(s.input_words),
+      : UnateRecursion(s),
+        max_words_(max_cubes >= CubeSet::npos / (s.words + 1) ? CubeSet::npos : max_cubes * s.words),
         deadline_(deadline),
-        levels_(s.inputs + s.outputs + 2),
         low_(s.inputs + s.outputs + 2),
-        high_(s.inputs + s.outputs + 2),
-        wanted_(s.inputs + s.outputs + 2),
-        first_(s.inputs + s.outputs + 2),
-        or_(s.words),
-        zero_(s.input_words),
-        one_(s.input_words) {}
+        high_(s.inputs + s.outputs + 2) {}
 
-  /// Clears the level-0 buffer, to be filled with the cubes (none empty).
-  std::vector<Word>& start() {
-    levels_[0].clear();
-    return levels_[0];
-  }
   /// Appends the complement of the loaded cubes to `out`.
   void run(std::vector<Word>& out) {
     wanted_[0].assign(s_.full().begin() + iw_, s_.full().end());
@@ -52,7 +40,6 @@ class Complement {
 
  private:
   void solve(unsigned depth, std::size_t n, std::vector<Word>& out);
-  unsigned pick(const Word* f, std::size_t n);
   void de_morgan(const Word* c, const Word* wanted, std::vector<Word>& out) const;
   bool split_outputs(unsigned depth, std::size_t n, std::vector<Word>& out);
   void merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
@@ -65,20 +52,13 @@ class Complement {
   }
 
   const std::size_t max_words_;
-  const Shape& s_;
-  const unsigned w_, iw_;
   const runtime::Deadline& deadline_;
   unsigned calls_ = 0;
-  // Per level: the cubes, the complements of the two halves of the split.
-  std::vector<std::vector<Word>> levels_, low_, high_;
-  // Per level: the outputs whose complement the caller uses (the others it
-  // drops, or they are wholly in the complement already), and the first
-  // half of them when the level splits the outputs.
-  std::vector<std::vector<Word>> wanted_, first_;
+  // Per level: the complements of the two halves of the split. The wanted
+  // outputs of a level are those whose complement the caller uses (the
+  // others it drops, or they are wholly in the complement already).
+  std::vector<std::vector<Word>> low_, high_;
   std::vector<std::size_t> order_;
-  // Scratch for one level at a time.
-  std::vector<Word> or_, zero_, one_;
-  detail::LiteralCounts counts_;
   std::vector<char> mark_;
 };
 
@@ -168,26 +148,14 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
     break;
   }
 
-  const unsigned j = pick(f, n);
+  const unsigned j = pick(f, n, [&](unsigned k) { return zero_[k] | one_[k]; });
   const unsigned jw = detail::word_of(j);
   const Word field = detail::field_of(j);
-  std::vector<Word>& next = levels_[depth + 1];
   std::vector<Word>* halves[2] = {&low_[depth], &high_[depth]};
   const Word sides[2] = {field & detail::kLow, field & ~detail::kLow};
   for (int h = 0; h < 2; ++h) {
-    next.resize(n * w_);
-    Word* g = next.data();
-    std::size_t m = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Word* c = f + i * w_;
-      if ((c[jw] & sides[h]) == 0) continue;
-      Word* d = g + m * w_;
-      std::copy_n(c, w_, d);
-      d[jw] |= field;
-      ++m;
-    }
+    const std::size_t m = input_half(depth, n, jw, field, sides[h]);
     halves[h]->clear();
-    wanted_[depth + 1] = wanted_[depth];
     solve(depth + 1, m, *halves[h]);
   }
   merge(*halves[0], *halves[1], j, out);
@@ -198,53 +166,10 @@ void Complement::solve(unsigned depth, std::size_t n, std::vector<Word>& out) {
 // feed every other output, which the half does not want), then restricted
 // to the half.
 bool Complement::split_outputs(unsigned depth, std::size_t n, std::vector<Word>& out) {
-  const Word* full = s_.full().data();
-  const unsigned ow = w_ - iw_;
-  if (s_.outputs < 2) return false;
-  const std::vector<Word>& wanted = wanted_[depth];
-  std::vector<Word>& first = first_[depth];
-  // The wanted outputs that some cube does not feed.
-  first.assign(wanted.begin(), wanted.end());
-  for (std::size_t i = 0; i < n; ++i) {
-    const Word* c = levels_[depth].data() + i * w_;
-    for (unsigned k = 0; k < ow; ++k) first[k] &= c[iw_ + k];
-  }
-  unsigned active = 0;
-  for (unsigned k = 0; k < ow; ++k) {
-    first[k] = wanted[k] & ~first[k];
-    active += detail::bits(first[k]);
-  }
-  if (active == 0) return false;
-  // The first half of them (the only one when there is one); the second
-  // half is the rest of the wanted outputs.
-  unsigned take = active == 1 ? 1 : active / 2;
-  for (unsigned k = 0; k < ow; ++k) {
-    Word keep = 0, m = first[k];
-    while (m != 0 && take > 0) {
-      keep |= m & (~m + 1);
-      m &= m - 1;
-      --take;
-    }
-    first[k] = keep;
-  }
-  std::vector<Word>& next = levels_[depth + 1];
+  if (s_.outputs < 2 || !first_output_half(depth, n)) return false;
   std::vector<Word>* halves[2] = {&low_[depth], &high_[depth]};
   for (int h = 0; h < 2; ++h) {
-    std::vector<Word>& half = wanted_[depth + 1];
-    half.resize(ow);
-    for (unsigned k = 0; k < ow; ++k) half[k] = h == 0 ? first[k] : wanted[k] & ~first[k];
-    next.resize(n * w_);
-    std::size_t m = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Word* c = levels_[depth].data() + i * w_;
-      Word meets = 0;
-      for (unsigned k = 0; k < ow; ++k) meets |= c[iw_ + k] & half[k];
-      if (meets == 0) continue;
-      Word* d = next.data() + m * w_;
-      std::copy_n(c, w_, d);
-      for (unsigned k = 0; k < ow; ++k) d[iw_ + k] |= full[iw_ + k] & ~half[k];
-      ++m;
-    }
+    const std::size_t m = output_half(depth, n, h);
     halves[h]->clear();
     solve(depth + 1, m, *halves[h]);
   }
@@ -291,25 +216,15 @@ void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<W
     return std::lexicographical_compare(base + a * w_, base + a * w_ + iw_, base + b * w_,
                                         base + b * w_ + iw_);
   };
-  std::sort(order_.begin(), order_.begin() + n0, less);
-  std::sort(order_.begin() + n0, order_.end(), less);
   mark_.assign(n, 1);
   bool merged = false;
-  for (std::size_t a = 0, b = n0; a < n0 && b < n;) {
-    if (less(order_[a], order_[b])) {
-      ++a;
-    } else if (less(order_[b], order_[a])) {
-      ++b;
-    } else {
-      Word* x = base + order_[a] * w_;
-      const Word* y = base + order_[b] * w_;
-      for (unsigned k = iw_; k < w_; ++k) x[k] |= y[k];
-      mark_[order_[b]] = 0;
-      merged = true;
-      ++a;
-      ++b;
-    }
-  }
+  detail::pair_equal(order_, n0, less, [&](std::size_t a, std::size_t b) {
+    Word* x = base + a * w_;
+    const Word* y = base + b * w_;
+    for (unsigned k = iw_; k < w_; ++k) x[k] |= y[k];
+    mark_[b] = 0;
+    merged = true;
+  });
   if (!merged) return;
   std::size_t to = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -318,39 +233,6 @@ void Complement::merge_outputs(const std::vector<Word>& low, const std::vector<W
     ++to;
   }
   out.resize((start + to) * w_);
-}
-
-// The input to split on: among the inputs fixed somewhere, a binate one
-// (fixed both ways) first, then the one fixed in the most cubes, then the
-// most even split.
-unsigned Complement::pick(const Word* f, std::size_t n) {
-  counts_.reset(iw_, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Word* c = f + i * w_;
-    for (unsigned k = 0; k < iw_; ++k) counts_.add(k, c[k], zero_[k] | one_[k]);
-  }
-  unsigned best = 0, best_total = 0, best_skew = 0;
-  bool best_binate = false, found = false;
-  for (unsigned k = 0; k < iw_; ++k) {
-    Word m = zero_[k] | one_[k];
-    while (m != 0) {
-      const unsigned j = k * 32 + static_cast<unsigned>(std::countr_zero(m)) / 2;
-      const unsigned n0 = counts_.zeros_of(j), n1 = counts_.ones_of(j);
-      const bool binate = n0 != 0 && n1 != 0;
-      const unsigned total = n0 + n1;
-      const unsigned skew = n0 > n1 ? n0 - n1 : n1 - n0;
-      if (!found || binate > best_binate ||
-          (binate == best_binate && (total > best_total || (total == best_total && skew < best_skew)))) {
-        found = true;
-        best = j;
-        best_binate = binate;
-        best_total = total;
-        best_skew = skew;
-      }
-      m &= m - 1;
-    }
-  }
-  return best;
 }
 
 // x'·low + x·high, where neither half depends on x. Of two equal cubes
@@ -377,21 +259,10 @@ void Complement::merge(const std::vector<Word>& low, const std::vector<Word>& hi
       const Word *x = cube(a), *y = cube(b);
       return std::lexicographical_compare(x, x + w_, y, y + w_);
     };
-    std::sort(order_.begin(), order_.begin() + n0, less);
-    std::sort(order_.begin() + n0, order_.end(), less);
-    std::size_t a = 0, b = n0;
-    while (a < n0 && b < n0 + n1) {
-      if (less(order_[a], order_[b])) {
-        ++a;
-      } else if (less(order_[b], order_[a])) {
-        ++b;
-      } else {
-        mark0[order_[a]] = 2;
-        mark1[order_[b] - n0] = 1;
-        ++a;
-        ++b;
-      }
-    }
+    detail::pair_equal(order_, n0, less, [&](std::size_t a, std::size_t b) {
+      mark0[a] = 2;
+      mark1[b - n0] = 1;
+    });
     if (static_cast<double>(n0) * static_cast<double>(n1) * w_ <= kMergePairWords) {
       for (std::size_t i1 = 0; i1 < n1; ++i1) {
         if ((i1 & 255u) == 255u) deadline_.check();

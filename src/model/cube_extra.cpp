@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/algebra.hpp"
+#include "model/cube_words.hpp"
 
 namespace brevot::model {
 
@@ -108,6 +109,52 @@ bool add_cofactor(const Shape& s, const Word* q, const Word* c, CubeSet& out) {
 
 namespace {
 
+// `context` on the outputs that none of the `n` cubes at `cubes` feeds,
+// written to `out`; false when there are none.
+bool unfed_outputs(const Shape& s, const Word* cubes, std::size_t n, const Word* context, Word* out) {
+  std::copy_n(context, s.words, out);
+  bool some = false;
+  for (unsigned i = s.input_words; i < s.words; ++i) {
+    for (std::size_t c = 0; c < n; ++c) out[i] &= ~cubes[c * s.words + i];
+    some |= out[i] != 0;
+  }
+  return some;
+}
+
+// Calls `emit` with each cube of the complement of the cube `q` inside the
+// cube `context` (De Morgan): for each input `q` fixes, `context` with that
+// input's other values, when it holds some; then `context` on the outputs
+// `q` does not feed, when there are some. `piece` has room for one cube.
+template <class Emit>
+void complement_of_cube(const Shape& s, const Word* q, const Word* context, Word* piece, Emit&& emit) {
+  for (unsigned j = 0; j < s.inputs; ++j) {
+    const unsigned v = static_cast<unsigned>(input(q, j));
+    if (v == 3) continue;
+    std::copy_n(context, s.words, piece);
+    set_input(piece, j, static_cast<Value>(static_cast<unsigned>(input(context, j)) & ~v));
+    if (!is_empty(s, piece)) emit(piece);
+  }
+  if (unfed_outputs(s, q, 1, context, piece)) emit(piece);
+}
+
+// The cubes among the first `n` of `cubes` that hold some of the values
+// `values` of input j, made free in j, written to `child`; returns how many.
+std::size_t split_cubes(const Shape& s, const std::vector<Word>& cubes, std::size_t n, unsigned j,
+                        unsigned values, std::vector<Word>& child) {
+  const unsigned w = s.words;
+  child.clear();
+  child.reserve(n * w);
+  std::size_t m = 0;
+  for (std::size_t c = 0; c < n; ++c) {
+    const Word* q = cubes.data() + c * w;
+    if ((static_cast<unsigned>(input(q, j)) & values) == 0) continue;
+    child.insert(child.end(), q, q + w);
+    set_input(child.data() + m * w, j, Value::free);
+    ++m;
+  }
+  return m;
+}
+
 // Recursive split on the input fixed in the most cubes (both values first).
 // Each branch covers the subspace of its split values (its context); what
 // the complement holds there is added to one supercube, and a branch whose
@@ -151,13 +198,8 @@ class ComplementSupercube {
     }
     if (!any) {
       // Every input free: the complement is, over all inputs, the outputs no cube feeds.
-      std::vector<Word> rest(context);
-      bool some = false;
-      for (unsigned i = s_.input_words; i < w; ++i) {
-        for (std::size_t c = 0; c < n; ++c) rest[i] &= ~cubes[c * w + i];
-        some |= rest[i] != 0;
-      }
-      if (some) add(rest.data());
+      std::vector<Word> rest(w);
+      if (unfed_outputs(s_, cubes.data(), n, context.data(), rest.data())) add(rest.data());
       return;
     }
     unsigned split = 0;
@@ -204,17 +246,9 @@ class ComplementSupercube {
       }
       return;
     }
+    std::vector<Word> child;
     for (unsigned v : {first, 3u - first}) {
-      std::vector<Word> child;
-      child.reserve(n * w);
-      std::size_t m = 0;
-      for (std::size_t c = 0; c < n; ++c) {
-        const Word* q = cubes.data() + c * w;
-        if ((static_cast<unsigned>(input(q, split)) & v) == 0) continue;
-        child.insert(child.end(), q, q + w);
-        set_input(child.data() + m * w, split, Value::free);
-        ++m;
-      }
+      const std::size_t m = split_cubes(s_, cubes, n, split, v, child);
       set_input(context.data(), split, static_cast<Value>(v));
       run(child, m, context);
     }
@@ -231,25 +265,9 @@ class ComplementSupercube {
     }
   }
 
-  // The complement of one cube is the union of one cube per variable it
-  // restricts: the universe with that variable's other values.
   void single(const Word* q, const std::vector<Word>& context) {
-    std::vector<Word> piece(context);
-    for (unsigned j = 0; j < s_.inputs; ++j) {
-      const unsigned v = static_cast<unsigned>(input(q, j));
-      if (v == 3) continue;
-      const unsigned keep = static_cast<unsigned>(input(context.data(), j));
-      std::copy(context.begin(), context.end(), piece.begin());
-      set_input(piece.data(), j, static_cast<Value>(keep & ~v));
-      if (!is_empty(s_, piece.data())) add(piece.data());
-    }
-    bool some = false;
-    std::copy(context.begin(), context.end(), piece.begin());
-    for (unsigned i = s_.input_words; i < s_.words; ++i) {
-      piece[i] &= ~q[i];
-      some |= piece[i] != 0;
-    }
-    if (some) add(piece.data());
+    std::vector<Word> piece(context.size());
+    complement_of_cube(s_, q, context.data(), piece.data(), [&](const Word* c) { add(c); });
   }
 
   const Shape& s_;
@@ -303,74 +321,41 @@ class BoundedComplement {
       }
     }
     if (!any) {
-      std::vector<Word> rest(s_.full());
-      bool some = false;
-      for (unsigned i = s_.input_words; i < w; ++i) {
-        for (std::size_t c = 0; c < n; ++c) rest[i] &= ~cubes[c * w + i];
-        some |= rest[i] != 0;
-      }
-      if (some) out.insert(out.end(), rest.begin(), rest.end());
+      std::vector<Word> rest(w);
+      if (unfed_outputs(s_, cubes.data(), n, s_.full().data(), rest.data()))
+        out.insert(out.end(), rest.begin(), rest.end());
       return true;
     }
     if (n == 1) {
-      // De Morgan: one cube per restricted input, one for the missing outputs.
-      const Word* q = cubes.data();
-      for (unsigned j = 0; j < s_.inputs; ++j) {
-        const unsigned v = static_cast<unsigned>(input(q, j));
-        if (v == 3) continue;
-        const std::size_t at = out.size();
-        out.insert(out.end(), s_.full().begin(), s_.full().end());
-        set_input(out.data() + at, j, static_cast<Value>(3u & ~v));
-      }
-      std::vector<Word> rest(s_.full());
-      bool some = false;
-      for (unsigned i = s_.input_words; i < w; ++i) {
-        rest[i] &= ~q[i];
-        some |= rest[i] != 0;
-      }
-      if (some) out.insert(out.end(), rest.begin(), rest.end());
+      std::vector<Word> piece(w);
+      complement_of_cube(s_, cubes.data(), s_.full().data(), piece.data(),
+                         [&](const Word* c) { out.insert(out.end(), c, c + w); });
       return out.size() / w <= max_;
     }
     unsigned split = 0;
     for (unsigned j = 1; j < s_.inputs; ++j)
       if (count[j] > count[split]) split = j;
     std::vector<Word> halves[2];
+    std::vector<Word> child;
     for (unsigned v = 1; v <= 2; ++v) {
-      std::vector<Word> child;
-      std::size_t m = 0;
-      for (std::size_t c = 0; c < n; ++c) {
-        const Word* q = cubes.data() + c * w;
-        if ((static_cast<unsigned>(input(q, split)) & v) == 0) continue;
-        child.insert(child.end(), q, q + w);
-        set_input(child.data() + m * w, split, Value::free);
-        ++m;
-      }
+      const std::size_t m = split_cubes(s_, cubes, n, split, v, child);
       if (!run(child, m, halves[v - 1])) return false;
     }
     // Cubes in both halves keep the split input free; the rest take its value.
     const std::size_t n0 = halves[0].size() / w, n1 = halves[1].size() / w;
-    auto sorted = [&](const std::vector<Word>& h, std::size_t m) {
-      std::vector<std::size_t> order(m);
-      for (std::size_t k = 0; k < m; ++k) order[k] = k;
-      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::lexicographical_compare(h.begin() + a * w, h.begin() + (a + 1) * w, h.begin() + b * w,
-                                            h.begin() + (b + 1) * w);
-      });
-      return order;
+    std::vector<std::size_t> order(n0 + n1);
+    for (std::size_t k = 0; k < n0 + n1; ++k) order[k] = k;
+    const auto cube = [&](std::size_t k) {
+      return k < n0 ? halves[0].data() + k * w : halves[1].data() + (k - n0) * w;
     };
-    const auto o0 = sorted(halves[0], n0), o1 = sorted(halves[1], n1);
     std::vector<char> both0(n0, 0), both1(n1, 0);
-    for (std::size_t a = 0, b = 0; a < n0 && b < n1;) {
-      const auto x = halves[0].begin() + o0[a] * w, y = halves[1].begin() + o1[b] * w;
-      if (std::lexicographical_compare(x, x + w, y, y + w)) {
-        ++a;
-      } else if (std::lexicographical_compare(y, y + w, x, x + w)) {
-        ++b;
-      } else {
-        both0[o0[a++]] = 1;
-        both1[o1[b++]] = 1;
-      }
-    }
+    detail::pair_equal(
+        order, n0,
+        [&](std::size_t a, std::size_t b) {
+          const Word *x = cube(a), *y = cube(b);
+          return std::lexicographical_compare(x, x + w, y, y + w);
+        },
+        [&](std::size_t a, std::size_t b) { both0[a] = both1[b - n0] = 1; });
     for (std::size_t a = 0; a < n0; ++a) {
       const std::size_t at = out.size();
       out.insert(out.end(), halves[0].begin() + a * w, halves[0].begin() + (a + 1) * w);

@@ -2,6 +2,7 @@
 // one bit per input, at the low bit of the input's two-bit field.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <vector>
@@ -79,5 +80,26 @@ class LiteralCounts {
   unsigned planes_ = 0;
   std::vector<Word> bits_;
 };
+
+/// Sorts the two ranges `order[0, n0)` and `order[n0, end)` (indices of
+/// cubes) by `less`, walks them side by side and calls `equal(a, b)` for
+/// each index a of the first and b of the second that neither is less than
+/// the other, each index in at most one pair.
+template <class Less, class Equal>
+void pair_equal(std::vector<std::size_t>& order, std::size_t n0, Less less, Equal equal) {
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n0), less);
+  std::sort(order.begin() + static_cast<std::ptrdiff_t>(n0), order.end(), less);
+  for (std::size_t a = 0, b = n0; a < n0 && b < order.size();) {
+    if (less(order[a], order[b])) {
+      ++a;
+    } else if (less(order[b], order[a])) {
+      ++b;
+    } else {
+      equal(order[a], order[b]);
+      ++a;
+      ++b;
+    }
+  }
+}
 
 }  // namespace brevot::model::detail

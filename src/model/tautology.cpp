@@ -1,12 +1,12 @@
 // The unate recursive tautology test, and the containment tests built on it.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "model/algebra.hpp"
 #include "model/cube_words.hpp"
+#include "model/unate_recursion.hpp"
 
 namespace brevot::model {
 
@@ -16,26 +16,13 @@ using detail::zeros;
 
 /// One tautology test at a time over cubes of one shape. Each level of the
 /// recursion owns a buffer that is kept between tests, so a run of tests
-/// allocates only while its buffers grow.
-class Containment::Tautology {
+/// allocates only while its buffers grow. The wanted outputs of a level are
+/// those still to prove.
+class Containment::Tautology : public detail::UnateRecursion {
  public:
-  Tautology(const Shape& s, const runtime::Deadline& deadline)
-      : s_(s),
-        deadline_(deadline),
-        w_(s.words),
-        iw_(s.input_words),
-        levels_(s.inputs + s.outputs + 2),
-        wanted_(s.inputs + s.outputs + 2),
-        first_(s.inputs + s.outputs + 2),
-        or_(s.words),
-        zero_(s.input_words),
-        one_(s.input_words) {}
+  Tautology(const Shape& s, const runtime::Deadline& deadline) : UnateRecursion(s), deadline_(deadline) {}
 
-  /// Clears the level-0 buffer, to be filled with the cubes to test (none empty).
-  std::vector<Word>& start() {
-    levels_[0].clear();
-    return levels_[0];
-  }
+  /// Whether the cubes loaded after `start` make a tautology.
   bool run() {
     if (w_ == 0) return false;
     if (share_of_.empty())
@@ -48,21 +35,12 @@ class Containment::Tautology {
 
  private:
   bool solve(unsigned depth, std::size_t n);
-  unsigned pick(const Word* f, std::size_t n);
   int split_outputs(unsigned depth, std::size_t n);
 
-  const Shape s_;
   runtime::Deadline deadline_;
   unsigned calls_ = 0;
-  const unsigned w_, iw_;
-  std::vector<std::vector<Word>> levels_;
-  // Per level: the outputs still to prove (the cubes feed every other one).
-  std::vector<std::vector<Word>> wanted_, first_;
-  // Scratch for one level at a time (not needed across a recursive call).
-  std::vector<Word> or_, zero_, one_;
   // 2^-l: the share of the input space that a cube of l literals holds.
   std::vector<double> share_of_;
-  detail::LiteralCounts counts_;
 };
 
 bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
@@ -137,25 +115,12 @@ bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
     // Some output missing from some cube: each half of the outputs alone.
     if (const int halves = split_outputs(depth, n); halves >= 0) return halves == 1;
 
-    const unsigned j = pick(f, n);
+    // one_ holds the binate inputs, the only ones fixed now.
+    const unsigned j = pick(f, n, [&](unsigned k) { return one_[k]; });
     const unsigned jw = detail::word_of(j);
     const Word field = detail::field_of(j);
-    std::vector<Word>& next = levels_[depth + 1];
-    for (const Word side : {field & detail::kLow, field & ~detail::kLow}) {
-      next.resize(n * w_);
-      Word* g = next.data();
-      std::size_t m = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        const Word* c = f + i * w_;
-        if ((c[jw] & side) == 0) continue;
-        Word* d = g + m * w_;
-        std::copy_n(c, w_, d);
-        d[jw] |= field;
-        ++m;
-      }
-      wanted_[depth + 1] = wanted;
-      if (!solve(depth + 1, m)) return false;
-    }
+    for (const Word side : {field & detail::kLow, field & ~detail::kLow})
+      if (!solve(depth + 1, input_half(depth, n, jw, field, side))) return false;
     return true;
   }
 }
@@ -164,82 +129,10 @@ bool Containment::Tautology::solve(unsigned depth, std::size_t n) {
 // the wanted outputs, from the cubes that feed it, is a tautology (1 or 0);
 // -1 when every cube feeds every wanted output.
 int Containment::Tautology::split_outputs(unsigned depth, std::size_t n) {
-  if (s_.outputs < 2) return -1;
-  const Word* full = s_.full().data();
-  const unsigned ow = w_ - iw_;
-  const Word* f = levels_[depth].data();
-  const std::vector<Word>& wanted = wanted_[depth];
-  std::vector<Word>& first = first_[depth];
-  first.assign(wanted.begin(), wanted.end());
-  for (std::size_t i = 0; i < n; ++i)
-    for (unsigned k = 0; k < ow; ++k) first[k] &= f[i * w_ + iw_ + k];
-  unsigned active = 0;
-  for (unsigned k = 0; k < ow; ++k) {
-    first[k] = wanted[k] & ~first[k];
-    active += detail::bits(first[k]);
-  }
-  if (active == 0) return -1;
-  // The first half of the missing outputs; the second half is every other
-  // wanted output.
-  unsigned take = active == 1 ? 1 : active / 2;
-  for (unsigned k = 0; k < ow; ++k) {
-    Word m = first[k], keep = 0;
-    while (m != 0 && take > 0) {
-      keep |= m & (~m + 1);
-      m &= m - 1;
-      --take;
-    }
-    first[k] = keep;
-  }
-  std::vector<Word>& next = levels_[depth + 1];
-  for (int h = 0; h < 2; ++h) {
-    std::vector<Word>& half = wanted_[depth + 1];
-    half.resize(ow);
-    for (unsigned k = 0; k < ow; ++k) half[k] = h == 0 ? first[k] : wanted[k] & ~first[k];
-    next.resize(n * w_);
-    std::size_t m = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Word* c = f + i * w_;
-      Word meets = 0;
-      for (unsigned k = 0; k < ow; ++k) meets |= c[iw_ + k] & half[k];
-      if (meets == 0) continue;
-      Word* d = next.data() + m * w_;
-      std::copy_n(c, w_, d);
-      for (unsigned k = 0; k < ow; ++k) d[iw_ + k] |= full[iw_ + k] & ~half[k];
-      ++m;
-    }
-    if (!solve(depth + 1, m)) return 0;
-  }
+  if (s_.outputs < 2 || !first_output_half(depth, n)) return -1;
+  for (int h = 0; h < 2; ++h)
+    if (!solve(depth + 1, output_half(depth, n, h))) return 0;
   return 1;
-}
-
-// The most binate input (one_ holds the binate inputs): fixed in the most
-// cubes, then the most even split.
-unsigned Containment::Tautology::pick(const Word* f, std::size_t n) {
-  counts_.reset(iw_, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Word* c = f + i * w_;
-    for (unsigned k = 0; k < iw_; ++k) counts_.add(k, c[k], one_[k]);
-  }
-  unsigned best = 0, best_total = 0, best_skew = 0;
-  bool found = false;
-  for (unsigned k = 0; k < iw_; ++k) {
-    Word m = one_[k];
-    while (m != 0) {
-      const unsigned j = k * 32 + static_cast<unsigned>(std::countr_zero(m)) / 2;
-      const unsigned n0 = counts_.zeros_of(j), n1 = counts_.ones_of(j);
-      const unsigned total = n0 + n1;
-      const unsigned skew = n0 > n1 ? n0 - n1 : n1 - n0;
-      if (!found || total > best_total || (total == best_total && skew < best_skew)) {
-        found = true;
-        best = j;
-        best_total = total;
-        best_skew = skew;
-      }
-      m &= m - 1;
-    }
-  }
-  return best;
 }
 
 namespace {
