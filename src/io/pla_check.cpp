@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "brevot/pla.hpp"
 #include "io/pla_access.hpp"
@@ -37,19 +38,37 @@ std::vector<Word> only_output(const Shape& s, const Word* c, unsigned k) {
   return one;
 }
 
-// Output k of `c` against `inside` (with `also`): a piece of it outside them
-// (the cube itself when the sharp is empty, which cannot happen for a cube
-// that failed), or nothing when output k of `c` lies inside.
+// Output k of `c` against `inside` (with `also`): a piece of it that no cube
+// of them meets, or nothing when output k of `c` lies inside. The piece is
+// found by halving: a cube that meets the piece and does not hold it fixes an
+// input the piece leaves free, and the half on its other side is taken when
+// it is not covered, the other half otherwise. Each step fixes one input, so
+// the search costs at most two containment tests per input, where the sharp
+// of the cube by the whole set can have exponentially many cubes.
 std::optional<std::string> outside(model::Containment& test, const CubeSet& inside, const CubeSet& also,
                                    const Word* c, unsigned k) {
   const Shape& s = inside.shape();
-  const std::vector<Word> one = only_output(s, c, k);
-  if (test.covers(inside, also, one.data())) return std::nullopt;
-  CubeSet piece(s), both = inside;
-  piece.add(one.data());
-  both.append(also);
-  const CubeSet rest = model::sharp(piece, both);
-  return input_part(s, rest.empty() ? one.data() : rest[0]);
+  std::vector<Word> piece = only_output(s, c, k);
+  if (test.covers(inside, also, piece.data())) return std::nullopt;
+  for (;;) {
+    // The first input that some cube meeting the piece fixes where the piece is free.
+    std::optional<std::pair<unsigned, model::Value>> split;
+    for (const CubeSet* set : {&inside, &also}) {
+      for (std::size_t i = 0; i < set->size() && !split; ++i) {
+        const Word* q = (*set)[i];
+        if (!model::intersects(s, q, piece.data())) continue;
+        for (unsigned j = 0; j < s.inputs && !split; ++j) {
+          const model::Value v = model::input(q, j);
+          if (model::input(piece.data(), j) == model::Value::free && v != model::Value::free) split = {j, v};
+        }
+      }
+    }
+    // No cube meets it (one that held it would have made it covered).
+    if (!split) return input_part(s, piece.data());
+    const auto [j, v] = *split;
+    model::set_input(piece.data(), j, v == model::Value::zero ? model::Value::one : model::Value::zero);
+    if (test.covers(inside, also, piece.data())) model::set_input(piece.data(), j, v);
+  }
 }
 
 // Every cube of `g` inside `f` + `also`; otherwise the first output where one

@@ -475,6 +475,55 @@ TEST(PlaCheck, VerifyNamesTheFirstOutputAndACube) {
   }
 }
 
+// The piece named for a failed check lies in the faulty cube and meets no cube
+// on the other side, even where the cube's sharp by that side has 2^31 cubes:
+// ON is x(i) x(i+32) for i < 32, and each row of it misses all the others.
+TEST(PlaCheck, FaultPieceOfAFunctionWithAnExponentialSharp) {
+  const unsigned half = 32, n = 2 * half;
+  std::vector<std::string> rows;
+  std::string text = ".i 64\n.o 1\n";
+  for (unsigned i = 0; i < half; ++i) {
+    std::string row(n, '-');
+    row[i] = row[i + half] = '1';
+    rows.push_back(row);
+    text += row + " 1\n";
+  }
+  const Pla pla = read(text);
+  const auto inside = [](const std::string& piece, const std::string& cube) {
+    for (std::size_t j = 0; j < cube.size(); ++j)
+      if (cube[j] != '-' && piece[j] != cube[j]) return false;
+    return true;
+  };
+  const auto meets = [](const std::string& piece, const std::string& cube) {
+    for (std::size_t j = 0; j < cube.size(); ++j)
+      if (cube[j] != '-' && piece[j] != '-' && piece[j] != cube[j]) return false;
+    return true;
+  };
+  // One ON row left out: the piece is in it and meets no row of the cover.
+  const std::size_t dropped = 5;
+  PlaCover fewer(n, 1);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (i != dropped) fewer.add(rows[i] + " 1");
+  PlaCheck check = verify(pla, fewer);
+  ASSERT_FALSE(check.ok);
+  EXPECT_EQ(check.fault, "the ON-set's minterms in " + check.cube + " are not covered");
+  ASSERT_EQ(check.cube.size(), n);
+  EXPECT_TRUE(inside(check.cube, rows[dropped])) << check.cube;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i == dropped) continue;
+    EXPECT_FALSE(meets(check.cube, rows[i])) << check.cube << " meets " << rows[i];
+  }
+  // A cube outside ON: the piece is in it and meets no ON row.
+  PlaCover more = pla.on;
+  const std::string extra = "0" + std::string(half - 1, '-') + "0" + std::string(half - 1, '-');
+  more.add(extra + " 1");
+  check = verify(pla, more);
+  ASSERT_FALSE(check.ok);
+  EXPECT_EQ(check.fault, "the cover's minterms in " + check.cube + " are outside ON + DC");
+  EXPECT_TRUE(inside(check.cube, extra)) << check.cube;
+  for (const std::string& row : rows) EXPECT_FALSE(meets(check.cube, row)) << check.cube << " meets " << row;
+}
+
 // A wide random PLA written and read back realises itself; one row changed,
 // it no longer does, and the comparison names an output that changed.
 TEST(PlaCheck, WideRandomPlasRoundTripAndCompare) {
