@@ -60,7 +60,9 @@ Source read_source(const std::string& name, const std::string& text, const std::
   source.name = name;
   bool pla = format == "pla";
   if (format == "auto") {
-    const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
+    // A UTF-8 byte order mark is no part of either format.
+    const std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t first = text.find_first_not_of(" \t\r\n\f\v", start);
     // A problem file has no line that starts with '.'; a PLA may open with a title line.
     pla = (first != std::string::npos && (text[first] == '.' || text[first] == '#')) ||
           text.find("\n.i ") != std::string::npos || text.find("\n.i\t") != std::string::npos;

@@ -101,6 +101,7 @@ TEST(CommandLine, Cases) {
       {"a problem file over the limits is named", {"-"}, "256\n1\n" + std::string(256, '1') + "\n0\n", 1, "", {},
        {"brevot: (standard input): No. of variables exceeded maximum limit of 255"}, {}},
       {"a PLA with a title line is a PLA", {"--format", "cubes", "-"}, "f\n.i 2\n.o 1\n01 1\n", 0, "01\n", {}, {}, {}},
+      {"a PLA after a UTF-8 byte order mark is a PLA", {"--format", "cubes", "-"}, "\xEF\xBB\xBF.i 2\n.o 1\n01 1\n", 0, "01\n", {}, {}, {}},
       {"an output over the heuristics' limits is covered at cube level and named", {"-a", "all", "--verify", "big.pla"}, "", 0,
        ".i 17\n.o 2\n.type f\n.p 2\n0---------------- 10\n11111111111111111 01\n.e\n", {},
        {"brevot: big.pla output 0: past the heuristics' limits (more than the heuristics' 65535 minterms): covered by the cube-level engine\n",
