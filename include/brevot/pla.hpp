@@ -29,6 +29,12 @@ inline constexpr unsigned kMaxPlaOutputs = 4096;
 /// The longest keyword or title line of a PLA, in bytes (a row may be as long as its
 /// `.i` and `.o` allow, over as many lines as it likes).
 inline constexpr std::size_t kMaxPlaKeywordLine = std::size_t{1} << 20;
+/// The most cubes a set found by complement may hold: the ON-set of `.type r`
+/// and `dr`, the don't cares `.type fr` and `fdr` leave, the sets `.phase`
+/// trades, and the OFF-set written as `.type fr` or `fdr`. A complement can
+/// need exponentially many cubes (that of x0 x1 + x2 x3 + ... needs 2^(n/2)),
+/// so it is stopped here instead of growing without end.
+inline constexpr std::size_t kMaxPlaComplementCubes = 100000;
 
 namespace detail {
 struct PlaCoverAccess;

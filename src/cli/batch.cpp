@@ -387,6 +387,7 @@ std::string format(const std::string& format, const std::vector<Source>& sources
     // One PLA per source, of the outputs that have a cover.
     for (const Source& s : sources) {
       Pla header;
+      header.name = s.name;
       header.inputs = s.pla.inputs;
       header.input_names = s.pla.input_names;
       // On a terminal the names' control characters are shown escaped; files and pipes get them as read.

@@ -50,6 +50,7 @@ class Reader {
   void names(std::vector<std::string>& names, std::size_t count, std::size_t line, const char* keyword,
              const char* what, char prefix, bool reversed);
   void build();
+  CubeSet complement(const CubeSet& f, std::size_t line, const std::string& what);
   void warn(std::size_t line, const std::string& what) {
     pla_.warnings.push_back(pla_.name + ", line " + std::to_string(line) + ": " + what);
   }
@@ -57,7 +58,7 @@ class Reader {
   pla::Lexer lex_;
   Pla pla_;
   std::optional<Declared> inputs_, outputs_, rows_declared_;
-  std::size_t ilb_line_ = 0, ob_line_ = 0, phase_line_ = 0;
+  std::size_t ilb_line_ = 0, ob_line_ = 0, phase_line_ = 0, type_line_ = 0;
   bool ilb_ = false, ob_ = false;
   std::optional<Rows> rows_;
 };
@@ -114,6 +115,7 @@ void Reader::keyword(const pla::Line& l) {
     if (!known) lex_.fail(l.line, ".type must be f, r, fd, fr, dr or fdr");
     if (rows_ && rows_->count > 0) lex_.fail(l.line, ".type after the first row");
     pla_.type = l.words[1];
+    type_line_ = l.line;
   } else if (key == ".phase") {
     if (l.words.size() != 2 || !is_row_text(l.words[1]) ||
         l.words[1].find_first_not_of("01") != std::string::npos)
@@ -229,6 +231,16 @@ CubeSet united(const CubeSet& a, const CubeSet& b) {
   return out;
 }
 
+// The complement of `f`, or an error on `line` once it grows past
+// kMaxPlaComplementCubes: `what` names the set.
+CubeSet Reader::complement(const CubeSet& f, std::size_t line, const std::string& what) {
+  CubeSet out(f.shape());
+  if (!model::complement(f, kMaxPlaComplementCubes, out))
+    lex_.fail(line, what + ", found by complement, would take more than " +
+                        std::to_string(kMaxPlaComplementCubes) + " cubes: too many to hold");
+  return out;
+}
+
 void Reader::build() {
   Rows& rows = *rows_;
   const Shape s = rows.f.shape();
@@ -250,14 +262,16 @@ void Reader::build() {
   }
   if (has_r) {
     if (!has_f) {
-      on = model::complement(united(dc, off));  // types r and dr: ON is what neither OFF nor DC holds
+      // Types r and dr: ON is what neither OFF nor DC holds.
+      on = complement(united(dc, off), type_line_, "the ON-set of .type " + pla_.type);
     } else {
-      dc.append(model::complement(united(united(on, dc), off)));  // the rest is a don't care
+      // The rest is a don't care.
+      dc.append(complement(united(united(on, dc), off), type_line_, "the don't cares of .type " + pla_.type));
     }
   }
   if (pla_.phase.find('0') != std::string::npos) {
     // Phase 0: the output's complement is minimised, so its ON and OFF sets trade places.
-    if (!has_r) off = model::complement(united(on, dc));
+    if (!has_r) off = complement(united(on, dc), phase_line_, "the OFF-set .phase 0 asks for");
     std::vector<Word> keep(s.words, 0), flip(s.words, 0);
     for (unsigned k = 0; k < s.outputs; ++k) {
       std::vector<Word>& mask = pla_.phase[k] == '0' ? flip : keep;

@@ -62,7 +62,10 @@ void write_pla(std::ostream& out, const Pla& pla, const PlaCover& cover, PlaType
     } else {
       model::CubeSet specified = on;
       specified.append(dc);
-      off = model::complement(specified);
+      if (!model::complement(specified, kMaxPlaComplementCubes, off))
+        refuse("the OFF-set" + (pla.name.empty() ? "" : " of " + pla.name) +
+               ", found by complement, would take more than " + std::to_string(kMaxPlaComplementCubes) +
+               " cubes: too many to write");
     }
   }
   std::string text = ".i " + std::to_string(pla.inputs) + "\n.o " + std::to_string(pla.outputs) + "\n";

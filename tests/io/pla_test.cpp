@@ -252,6 +252,57 @@ TEST(PlaReader, BoundsGiveOneMessageEach) {
   }
 }
 
+// Sets found by complement are bounded: the complement of x0 x1 + x2 x3 + ...
+// over 2m inputs needs 2^m cubes, so 17 pairs are refused with one message on
+// the keyword's line, and 10 pairs are read. The writer's OFF-set likewise.
+TEST(PlaReader, SetsFoundByComplementAreBounded) {
+  const auto pairs = [](unsigned m, const std::string& keyword, char value) {
+    std::string text = ".i " + std::to_string(2 * m) + "\n.o 1\n" + keyword + "\n";
+    for (unsigned i = 0; i < m; ++i) {
+      std::string row(2 * m, '-');
+      row[2 * i] = row[2 * i + 1] = '1';
+      text += row + " " + value + "\n";
+    }
+    return text;
+  };
+  struct Case {
+    std::string keyword;
+    char value;
+    std::string set;
+  };
+  const std::vector<Case> cases = {
+      {".phase 0", '1', "the OFF-set .phase 0 asks for"},
+      {".type fr", '1', "the don't cares of .type fr"},
+      {".type r", '0', "the ON-set of .type r"},
+      {".type dr", '0', "the ON-set of .type dr"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NO_THROW(read(pairs(10, c.keyword, c.value))) << c.keyword;
+    try {
+      read(pairs(17, c.keyword, c.value));
+      ADD_FAILURE() << "accepted: " << c.keyword;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "t.pla, line 3: " + c.set +
+                    ", found by complement, would take more than 100000 cubes: too many "
+                    "to hold");
+    }
+  }
+  const Pla pla = read(pairs(17, "", '1'));
+  std::ostringstream out;
+  EXPECT_NO_THROW(write_pla(out, pla, pla.on, PlaType::fd));
+  try {
+    write_pla(out, pla, pla.on, PlaType::fr);
+    ADD_FAILURE() << "wrote the OFF-set";
+  } catch (const Error& e) {
+    EXPECT_NE(
+        std::string(e.what()).find("the OFF-set of t.pla, found by complement, would take more than 100000 "
+                                   "cubes: too many to write"),
+        std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(PlaReader, PathsNameTheFileAndTheReason) {
   testing::TempDir dir;
   dir.write("a.pla", ".i 1\n.o 1\n1 1\n");
