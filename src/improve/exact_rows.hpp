@@ -34,11 +34,11 @@ ExactRows minimum_rows(const FunctionSets& f, const model::CubeSet& upper, const
 /// Bounds on the work of `fewer_rows`. Past any of them the search gives
 /// up, so its outcome depends on the function alone, never on the time.
 struct RowSearchLimits {
-  std::size_t primes = 3000;            ///< multi-output primes (cubes held in one step of their search)
-  std::uint64_t prime_work = 12000000;  ///< steps of the primes' search (cube comparisons)
-  std::size_t pieces = 100000;          ///< pieces of the ON-set split to build the covering rows
-  std::size_t core_entries = 10000;     ///< entries of the covering matrix left after its reductions
-  int nodes = 20;                       ///< branch-and-bound nodes of each integer program
+  std::size_t primes = 3000;           ///< multi-output primes (cubes held in one step of their search)
+  std::uint64_t prime_work = 5000000;  ///< steps of the primes' search (cube comparisons)
+  std::size_t pieces = 100000;         ///< pieces of the ON-set split to build the covering rows
+  std::size_t core_entries = 10000;    ///< entries of the covering matrix left after its reductions
+  int nodes = 20;                      ///< branch-and-bound nodes of each integer program
 };
 
 /// `cover` (a cover of `f`), or a cover of fewer rows, or of as many rows and

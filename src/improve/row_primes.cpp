@@ -218,23 +218,32 @@ class PrimeFinder {
   void keep_maximal(CubeSet& f) {
     const std::size_t n = f.size();
     if (n < 2) return;
-    std::vector<unsigned> bits(n);
+    // Most bits first, then by words (the first held in the key): larger
+    // cubes come before the cubes they may contain.
+    struct Key {
+      unsigned bits;
+      Word first;
+      std::uint32_t index;
+    };
+    std::vector<Key> order(n);
     for (std::size_t i = 0; i < n; ++i) {
       unsigned b = 0;
-      for (unsigned k = 0; k < s_.words; ++k) b += static_cast<unsigned>(std::popcount(f[i][k]));
-      bits[i] = b;
+      for (unsigned k = 0; k < s_.words; ++k) b += model::detail::bits(f[i][k]);
+      order[i] = {b, f[i][0], static_cast<std::uint32_t>(i)};
     }
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      if (bits[x] != bits[y]) return bits[x] > bits[y];
-      return std::lexicographical_compare(f[x], f[x] + s_.words, f[y], f[y] + s_.words);
+    const unsigned words = s_.words;
+    std::sort(order.begin(), order.end(), [&](const Key& x, const Key& y) {
+      if (x.bits != y.bits) return x.bits > y.bits;
+      if (x.first != y.first) return x.first < y.first;
+      const Word* a = f[x.index];
+      const Word* b = f[y.index];
+      return std::lexicographical_compare(a + 1, a + words, b + 1, b + words);
     });
     CubeSet kept(s_);
     std::size_t steps = 0;
     for (std::size_t idx = 0; idx < n; ++idx) {
-      const Word* c = f[order[idx]];
-      if (idx > 0 && model::equal(s_, c, f[order[idx - 1]])) continue;
+      const Word* c = f[order[idx].index];
+      if (idx > 0 && model::equal(s_, c, f[order[idx - 1].index])) continue;
       bool inside = false;
       for (std::size_t k = 0; k < kept.size() && !inside; ++k) inside = model::contains(s_, kept[k], c);
       steps += kept.size();
