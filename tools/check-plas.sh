@@ -5,6 +5,9 @@
 #
 #   tools/check-plas.sh BREVOT STANDARD_MINIMISER FOLDER... [-- BREVOT_OPTIONS...]
 #
+# A multiple-valued or symbolic PLA (.mv, .kiss, .symbolic, ...) must instead
+# be refused with status 1 and a message saying so.
+#
 # Prints one line per PLA (status of each check, rows, seconds) and a summary;
 # exits 1 when any check failed.
 set -u
@@ -25,12 +28,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 total=0
 failed=0
+refused=0
 for folder in $folders; do
   for input in "$folder"/*; do
     [ -f "$input" ] || continue
-    grep -q '^\.mv' "$input" && continue
     total=$((total + 1))
     out="$work/out.pla"
+    rm -f "$out"
+    if grep -Eq '^[[:space:]]*\.(mv|kiss|symbolic|symbolic-output|label|pair)([[:space:]]|$)' "$input"; then
+      "$brevot" "$@" -o "$out" "$input" 2>"$work/err"
+      run=$?
+      if [ $run -eq 1 ] && grep -q 'multiple-valued PLAs are not supported' "$work/err" && [ ! -e "$out" ]; then
+        refused=$((refused + 1))
+        echo "ok   $(basename "$input") refused: multiple-valued"
+      else
+        failed=$((failed + 1))
+        echo "FAIL $(basename "$input") multiple-valued, not refused: run=$run: $(head -c 300 "$work/err")"
+      fi
+      continue
+    fi
     start=$(date +%s.%N)
     "$brevot" --verify "$@" -o "$out" "$input" 2>"$work/err"
     run=$?
@@ -49,5 +65,5 @@ for folder in $folders; do
     fi
   done
 done
-echo "$total PLAs, $failed failed"
+echo "$total PLAs, $failed failed, $refused of them multiple-valued and refused"
 [ $failed -eq 0 ]
