@@ -51,6 +51,11 @@ class Reader {
              const char* what, char prefix, bool reversed);
   void build();
   CubeSet complement(const CubeSet& f, std::size_t line, const std::string& what);
+  CubeSet sharp(const CubeSet& a, const CubeSet& b, std::size_t line, const std::string& what);
+  [[noreturn]] void too_large(std::size_t line, const std::string& what) const {
+    lex_.fail(line, what + ", found by complement, would take more than " +
+                        std::to_string(kMaxPlaComplementCubes) + " cubes: too many to hold");
+  }
   void warn(std::size_t line, const std::string& what) {
     pla_.warnings.push_back(pla_.name + ", line " + std::to_string(line) + ": " + what);
   }
@@ -235,9 +240,25 @@ CubeSet united(const CubeSet& a, const CubeSet& b) {
 // kMaxPlaComplementCubes: `what` names the set.
 CubeSet Reader::complement(const CubeSet& f, std::size_t line, const std::string& what) {
   CubeSet out(f.shape());
-  if (!model::complement(f, kMaxPlaComplementCubes, out))
-    lex_.fail(line, what + ", found by complement, would take more than " +
-                        std::to_string(kMaxPlaComplementCubes) + " cubes: too many to hold");
+  if (!model::complement(f, kMaxPlaComplementCubes, out)) too_large(line, what);
+  return out;
+}
+
+// a # b: each cube of `a` less `b`, found by the complement of `b` cofactored
+// by the cube, and bounded as `complement` is.
+CubeSet Reader::sharp(const CubeSet& a, const CubeSet& b, std::size_t line, const std::string& what) {
+  const Shape& s = a.shape();
+  CubeSet out(s);
+  std::vector<Word> piece(s.words);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const CubeSet rest = complement(model::cofactor(b, a[i]), line, what);
+    for (std::size_t r = 0; r < rest.size(); ++r) {
+      model::intersect(s, rest[r], a[i], piece.data());
+      if (!model::is_empty(s, piece.data())) out.add(piece.data());
+    }
+    if (out.size() > kMaxPlaComplementCubes) too_large(line, what);
+  }
+  model::remove_contained(out);
   return out;
 }
 
@@ -279,7 +300,8 @@ void Reader::build() {
     }
     CubeSet new_on = united(restrict_outputs(on, keep), restrict_outputs(off, flip));
     // Where ON and DC overlap, the minterm stays a don't care.
-    CubeSet new_off = united(restrict_outputs(off, keep), model::sharp(restrict_outputs(on, flip), dc));
+    CubeSet new_off = united(restrict_outputs(off, keep), sharp(restrict_outputs(on, flip), dc, phase_line_,
+                                                                "the OFF-set .phase 0 asks for"));
     on = std::move(new_on);
     off = std::move(new_off);
   }

@@ -256,30 +256,34 @@ TEST(PlaReader, BoundsGiveOneMessageEach) {
 // over 2m inputs needs 2^m cubes, so 17 pairs are refused with one message on
 // the keyword's line, and 10 pairs are read. The writer's OFF-set likewise.
 TEST(PlaReader, SetsFoundByComplementAreBounded) {
-  const auto pairs = [](unsigned m, const std::string& keyword, char value) {
-    std::string text = ".i " + std::to_string(2 * m) + "\n.o 1\n" + keyword + "\n";
+  struct Case {
+    std::string keyword;
+    char value;     // the pairs' output
+    bool universe;  // a row of ON everywhere before the pairs
+    std::string set;
+  };
+  const auto pairs = [](unsigned m, const Case& c) {
+    std::string text = ".i " + std::to_string(2 * m) + "\n.o 1\n" + c.keyword + "\n";
+    if (c.universe) text += std::string(2 * m, '-') + " 1\n";
     for (unsigned i = 0; i < m; ++i) {
       std::string row(2 * m, '-');
       row[2 * i] = row[2 * i + 1] = '1';
-      text += row + " " + value + "\n";
+      text += row + " " + c.value + "\n";
     }
     return text;
   };
-  struct Case {
-    std::string keyword;
-    char value;
-    std::string set;
-  };
   const std::vector<Case> cases = {
-      {".phase 0", '1', "the OFF-set .phase 0 asks for"},
-      {".type fr", '1', "the don't cares of .type fr"},
-      {".type r", '0', "the ON-set of .type r"},
-      {".type dr", '0', "the ON-set of .type dr"},
+      {".phase 0", '1', false, "the OFF-set .phase 0 asks for"},
+      // ON less the pairs' don't cares becomes the OFF-set.
+      {".phase 0", '-', true, "the OFF-set .phase 0 asks for"},
+      {".type fr", '1', false, "the don't cares of .type fr"},
+      {".type r", '0', false, "the ON-set of .type r"},
+      {".type dr", '0', false, "the ON-set of .type dr"},
   };
   for (const Case& c : cases) {
-    EXPECT_NO_THROW(read(pairs(10, c.keyword, c.value))) << c.keyword;
+    EXPECT_NO_THROW(read(pairs(10, c))) << c.keyword;
     try {
-      read(pairs(17, c.keyword, c.value));
+      read(pairs(17, c));
       ADD_FAILURE() << "accepted: " << c.keyword;
     } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -288,7 +292,7 @@ TEST(PlaReader, SetsFoundByComplementAreBounded) {
                     "to hold");
     }
   }
-  const Pla pla = read(pairs(17, "", '1'));
+  const Pla pla = read(pairs(17, {"", '1', false, ""}));
   std::ostringstream out;
   EXPECT_NO_THROW(write_pla(out, pla, pla.on, PlaType::fd));
   try {
