@@ -298,12 +298,6 @@ void Complement::merge(const std::vector<Word>& low, const std::vector<Word>& hi
   }
 }
 
-void load(std::vector<Word>& buf, const CubeSet& f) {
-  const Shape& s = f.shape();
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (!is_empty(s, f[i])) buf.insert(buf.end(), f[i], f[i] + s.words);
-}
-
 CubeSet to_set(const Shape& s, const std::vector<Word>& words) {
   CubeSet r(s);
   r.reserve(words.size() / (s.words == 0 ? 1 : s.words));
@@ -317,7 +311,7 @@ CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline) {
   const Shape& s = f.shape();
   if (s.words == 0) return CubeSet(s);
   Complement c(s, deadline);
-  load(c.start(), f);
+  c.load(f);
   std::vector<Word> out;
   c.run(out);
   return to_set(s, out);
@@ -330,7 +324,7 @@ bool complement(const CubeSet& f, std::size_t max_cubes, CubeSet& out, const run
     return true;
   }
   Complement c(s, deadline, max_cubes);
-  load(c.start(), f);
+  c.load(f);
   std::vector<Word> words;
   try {
     c.run(words);
@@ -348,22 +342,12 @@ CubeSet sharp(const CubeSet& a, const CubeSet& b, const runtime::Deadline& deadl
   if (s.words == 0) return result;
   Complement comp(s, deadline);
   std::vector<Word> out;
-  const Word* full = s.full().data();
   for (std::size_t i = 0; i < a.size(); ++i) {
     const Word* c = a[i];
     if (is_empty(s, c)) continue;
-    // a_i # B = a_i ∩ complement(B cofactored by a_i).
-    std::vector<Word>& buf = comp.start();
-    bool inside = false;
-    for (std::size_t k = 0; k < b.size() && !inside; ++k) {
-      const Word* p = b[k];
-      if (!intersects(s, p, c)) continue;
-      inside = contains(s, p, c);
-      const std::size_t at = buf.size();
-      buf.resize(at + s.words);
-      for (unsigned w = 0; w < s.words; ++w) buf[at + w] = p[w] | (full[w] & ~c[w]);
-    }
-    if (inside) continue;
+    // a_i # B = a_i ∩ complement(B cofactored by a_i); nothing when a cube of B holds a_i.
+    comp.start();
+    if (!comp.add_cofactors(b, c)) continue;
     out.clear();
     comp.run(out);
     for (std::size_t at = 0; at < out.size(); at += s.words) {

@@ -141,22 +141,6 @@ void check_shapes(const Shape& a, const Shape& b, const char* what) {
   if (!(a == b)) throw std::invalid_argument(std::string(what) + ": cubes of different shapes");
 }
 
-// Appends the cofactor by `c` of the cubes of `f` but `skip` to `buf`;
-// false when one of them contains `c` (nothing left to test).
-bool add_cofactor(std::vector<Word>& buf, const CubeSet& f, const Word* c, std::size_t skip) {
-  const Shape& s = f.shape();
-  const Word* full = s.full().data();
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const Word* p = f[i];
-    if (i == skip || !intersects(s, p, c)) continue;
-    if (contains(s, p, c)) return false;
-    const std::size_t at = buf.size();
-    buf.resize(at + s.words);
-    for (unsigned k = 0; k < s.words; ++k) buf[at + k] = p[k] | (full[k] & ~c[k]);
-  }
-  return true;
-}
-
 }  // namespace
 
 Containment::Containment(const Shape& s, const runtime::Deadline& deadline)
@@ -168,25 +152,23 @@ Containment& Containment::operator=(Containment&&) noexcept = default;
 
 bool Containment::tautology(const CubeSet& f) {
   check_shapes(f.shape(), shape_, "tautology");
-  std::vector<Word>& buf = solver_->start();
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (!is_empty(shape_, f[i])) buf.insert(buf.end(), f[i], f[i] + shape_.words);
+  solver_->load(f);
   return solver_->run();
 }
 
 bool Containment::covers(const CubeSet& f, const Word* c, std::size_t skip) {
   check_shapes(f.shape(), shape_, "covers");
   if (shape_.words == 0 || is_empty(shape_, c)) return true;
-  std::vector<Word>& buf = solver_->start();
-  return !add_cofactor(buf, f, c, skip) || solver_->run();
+  solver_->start();
+  return !solver_->add_cofactors(f, c, skip) || solver_->run();
 }
 
 bool Containment::covers(const CubeSet& f, const CubeSet& also, const Word* c, std::size_t skip) {
   check_shapes(f.shape(), shape_, "covers");
   check_shapes(also.shape(), shape_, "covers");
   if (shape_.words == 0 || is_empty(shape_, c)) return true;
-  std::vector<Word>& buf = solver_->start();
-  return !add_cofactor(buf, f, c, skip) || !add_cofactor(buf, also, c, CubeSet::npos) || solver_->run();
+  solver_->start();
+  return !solver_->add_cofactors(f, c, skip) || !solver_->add_cofactors(also, c) || solver_->run();
 }
 
 bool tautology(const CubeSet& f, const runtime::Deadline& deadline) {

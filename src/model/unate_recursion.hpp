@@ -33,6 +33,29 @@ class UnateRecursion {
     levels_[0].clear();
     return levels_[0];
   }
+  /// `start`, then the cubes of `f` that are not empty.
+  void load(const CubeSet& f) {
+    std::vector<Word>& buf = start();
+    for (std::size_t i = 0; i < f.size(); ++i)
+      if (!is_empty(s_, f[i])) buf.insert(buf.end(), f[i], f[i] + w_);
+  }
+  /// Appends to the level-0 buffer the cofactor by `c` of each cube of `f`
+  /// but cube `skip` that meets `c` (made free where `c` fixes an input, and
+  /// set in every output outside `c`); false, at once, when one of them
+  /// contains `c`.
+  bool add_cofactors(const CubeSet& f, const Word* c, std::size_t skip = CubeSet::npos) {
+    std::vector<Word>& buf = levels_[0];
+    const Word* full = s_.full().data();
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const Word* p = f[i];
+      if (i == skip || !intersects(s_, p, c)) continue;
+      if (contains(s_, p, c)) return false;
+      const std::size_t at = buf.size();
+      buf.resize(at + w_);
+      for (unsigned k = 0; k < w_; ++k) buf[at + k] = p[k] | (full[k] & ~c[k]);
+    }
+    return true;
+  }
 
  protected:
   /// Level `depth + 1`: the cubes of level `depth` (its first `n`) that hold

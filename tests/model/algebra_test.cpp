@@ -1,5 +1,6 @@
 // Tautology, complement, sharp, cofactor, containment and intersection of
-// packed cube sets, checked against truth tables.
+// packed cube sets, and the engine's own complements (bounded, supercube),
+// checked against truth tables.
 #include "model/algebra.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "model/cube_extra.hpp"
 
 namespace brevot::model {
 namespace {
@@ -113,12 +116,24 @@ TEST(Algebra, ComplementAndSharpMatchTruthTables) {
       const CubeSet fg = sharp(f, g);
       EXPECT_TRUE(none_contains_another(fc));
       EXPECT_TRUE(none_contains_another(fg));
+      CubeSet bounded;
+      ASSERT_TRUE(bounded_complement(f, std::size_t{1} << 20, bounded));
+      // The smallest cube holding the complement: the union of its cubes' parts.
+      std::vector<Word> super(sp.shape.words, 0), expected(sp.shape.words, 0);
+      for (std::size_t i = 0; i < fc.size(); ++i)
+        for (unsigned w = 0; w < sp.shape.words; ++w) expected[w] |= fc[i][w];
+      ASSERT_EQ(complement_supercube(f, super.data()), !fc.empty());
+      if (!fc.empty()) {
+        EXPECT_EQ(super, expected) << f.text();
+      }
       for (const bool rest : {false, true}) {
         const auto tf = truth(f, sp, rest), tg = truth(g, sp, rest);
-        const auto tc = truth(fc, sp, rest), ts = truth(fg, sp, rest);
+        const auto tc = truth(fc, sp, rest), ts = truth(fg, sp, rest), tb = truth(bounded, sp, rest);
         for (std::size_t k = 0; k < tf.size(); ++k)
           for (std::size_t m = 0; m < tf[k].size(); ++m) {
             ASSERT_EQ(tc[k][m], !tf[k][m]) << "complement, output " << k << " point " << m << "\n"
+                                           << f.text();
+            ASSERT_EQ(tb[k][m], !tf[k][m]) << "bounded complement, output " << k << " point " << m << "\n"
                                            << f.text();
             ASSERT_EQ(ts[k][m], tf[k][m] && !tg[k][m]) << "sharp, output " << k << " point " << m;
           }
