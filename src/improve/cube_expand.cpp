@@ -394,13 +394,14 @@ void added_region(const Shape& s, const Word* c, unsigned bit, Word* region) {
 /// cofactored by the region it adds. Targets first (nearest first), then the
 /// parts most other cubes hold.
 bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& on_dc,
-                   const PointSampler& sampler, const std::vector<const Word*>& targets,
-                   std::vector<char>* covered, const runtime::Deadline& d) {
+                   const PointSampler& sampler, const CubeIndex* index,
+                   const std::vector<const Word*>& targets, std::vector<char>* covered,
+                   const runtime::Deadline& d) {
   const unsigned w = s.words;
   const CubeSet none(s);
   std::vector<Word> free(w), grown(w);
   auto inside = [&](const Word* region) {
-    return sampler.may_cover(region) && covered_by(region, on_dc, nullptr, on_dc.size(), none, d);
+    return sampler.may_cover(region) && covered_by(region, on_dc, nullptr, on_dc.size(), none, d, index);
   };
   for (unsigned i = 0; i < w; ++i) free[i] = allowed[i] & ~c[i] & s.full(i);
   std::vector<std::pair<std::size_t, std::uint32_t>> near;
@@ -461,7 +462,7 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
     d.check();
     if (!part_ok(bit)) continue;
     added_region(s, c, bit, grown.data());
-    if (covered_by(grown.data(), on_dc, nullptr, on_dc.size(), none, d)) {
+    if (covered_by(grown.data(), on_dc, nullptr, on_dc.size(), none, d, index)) {
       c[bit / 64] |= Word{1} << (bit % 64);
       sampled = false;
     }
@@ -486,7 +487,7 @@ bool expand_one(const Shape& s, Word* c, const Word* allowed, const Space& space
     return expand_against_off<0, 0>(s, c, allowed, *space.off, targets, covered, held_counts,
                                     space.off_columns, d);
   }
-  return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, targets, covered, d);
+  return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, space.on_dc_index, targets, covered, d);
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime:
   reduced.reserve(n);
   for (std::size_t i = 0; i < n; ++i) reduced.add();
   std::vector<char> use(n, 1), shrunk(n, 0);
+  const CubeIndex index(f, dc);
   runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
-    shrunk[i] = reduced_cube(f, use, i, dc, reduced[i], d) && !model::equal(s, reduced[i], f[i]);
+    shrunk[i] = reduced_cube(f, use, i, dc, reduced[i], d, &index) && !model::equal(s, reduced[i], f[i]);
   });
   std::vector<const Word*> small;
   for (std::size_t i = 0; i < n; ++i)

@@ -9,6 +9,7 @@
 // When the pieces grow too many, cubes are dropped greedily instead (the
 // most literals first) while the rest still covers them.
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <numeric>
 
@@ -16,6 +17,7 @@
 #include "improve/set_cover.hpp"
 #include "model/algebra.hpp"
 #include "model/cube_extra.hpp"
+#include "model/cube_words.hpp"
 
 namespace brevot::improve::cube_steps {
 
@@ -30,8 +32,50 @@ bool is_tautology(const CubeSet& f, const runtime::Deadline& d) {
   return test->tautology(f);
 }
 
+CubeIndex::CubeIndex(const CubeSet& a, const CubeSet& b)
+    : shape_(a.shape()), set_words_((a.size() + b.size() + 63) / 64) {
+  const Shape& s = shape_;
+  columns_.assign(static_cast<std::size_t>(s.words) * 64 * set_words_, 0);
+  const std::size_t na = a.size(), n = na + b.size();
+  for (std::size_t r = 0; r < n; ++r) {
+    const Word* q = r < na ? a[r] : b[r - na];
+    for (unsigned i = 0; i < s.words; ++i)
+      for (Word m = q[i]; m; m &= m - 1)
+        columns_[(i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_ + r / 64] |=
+            Word{1} << (r % 64);
+  }
+}
+
+bool CubeIndex::meeting(const Word* c, std::vector<Word>& out) const {
+  const Shape& s = shape_;
+  out.assign(set_words_, ~Word{0});
+  // A cube meets c only where it allows each value c fixes...
+  for (unsigned i = 0; i < s.input_words; ++i) {
+    const Word fixed_low = model::detail::kLow & ~(c[i] & (c[i] >> 1));
+    for (Word m = c[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1) {
+      const Word* column =
+          columns_.data() + (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_;
+      Word any = 0;
+      for (std::size_t k = 0; k < set_words_; ++k) any |= out[k] &= column[k];
+      if (any == 0) return false;
+    }
+  }
+  if (s.outputs == 0) return true;
+  // ...and feeds one of its outputs.
+  std::vector<Word> feeds(set_words_, 0);
+  for (unsigned i = s.input_words; i < s.words; ++i)
+    for (Word m = c[i]; m; m &= m - 1) {
+      const Word* column =
+          columns_.data() + (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_;
+      for (std::size_t k = 0; k < set_words_; ++k) feeds[k] |= column[k];
+    }
+  Word any = 0;
+  for (std::size_t k = 0; k < set_words_; ++k) any |= out[k] &= feeds[k];
+  return any != 0;
+}
+
 bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
-                const CubeSet& b, const runtime::Deadline& d) {
+                const CubeSet& b, const runtime::Deadline& d, const CubeIndex* index) {
   const Shape& s = a.shape();
   // The cofactors go to a buffer this thread keeps.
   thread_local CubeSet cof;
@@ -39,17 +83,33 @@ bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a,
     cof.clear();
   else
     cof = CubeSet(s);
-  // A cube holding c settles it; the others that meet c give their cofactors.
   const std::size_t na = a.size(), nb = b.size();
-  for (std::size_t i = 0; i < na; ++i) {
-    if (i == skip_a || (use_a && !(*use_a)[i]) || !model::intersects(s, a[i], c)) continue;
+  // A cube holding c settles it; the others that meet c give their cofactors.
+  auto take_a = [&](std::size_t i) {
+    if (i == skip_a || (use_a && !(*use_a)[i]) || !model::intersects(s, a[i], c)) return false;
     if (model::contains(s, a[i], c)) return true;
     model::add_cofactor(s, a[i], c, cof);
-  }
-  for (std::size_t i = 0; i < nb; ++i) {
-    if (!model::intersects(s, b[i], c)) continue;
+    return false;
+  };
+  auto take_b = [&](std::size_t i) {
+    if (!model::intersects(s, b[i], c)) return false;
     if (model::contains(s, b[i], c)) return true;
     model::add_cofactor(s, b[i], c, cof);
+    return false;
+  };
+  if (index) {
+    thread_local std::vector<Word> near;
+    if (!index->meeting(c, near)) return false;
+    for (std::size_t k = 0; k < near.size(); ++k)
+      for (Word m = near[k]; m; m &= m - 1) {
+        const std::size_t r = k * 64 + static_cast<std::size_t>(std::countr_zero(m));
+        if (r < na ? take_a(r) : take_b(r - na)) return true;
+      }
+  } else {
+    for (std::size_t i = 0; i < na; ++i)
+      if (take_a(i)) return true;
+    for (std::size_t i = 0; i < nb; ++i)
+      if (take_b(i)) return true;
   }
   if (cof.empty() || !model::may_be_tautology(cof)) return false;
   return is_tautology(cof, d);
@@ -121,16 +181,17 @@ void irredundant(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsi
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   if (n == 0) return;
+  const CubeIndex index(f, dc);
   std::vector<char> essential(n, 0);
   runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     d.check();
-    essential[i] = !covered_by(f[i], f, nullptr, i, dc, d);
+    essential[i] = !covered_by(f[i], f, nullptr, i, dc, d, &index);
   });
   std::vector<char> redundant(n, 0);
   runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     if (essential[i]) return;
     d.check();
-    redundant[i] = covered_by(f[i], f, &essential, n, dc, d);
+    redundant[i] = covered_by(f[i], f, &essential, n, dc, d, &index);
   });
   std::vector<std::size_t> partial;
   for (std::size_t i = 0; i < n; ++i)
@@ -153,7 +214,7 @@ void irredundant(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsi
       for (std::size_t p : order) {
         d.check();
         keep[p] = 0;
-        if (!covered_by(f[p], f, &keep, n, dc, d)) keep[p] = 1;
+        if (!covered_by(f[p], f, &keep, n, dc, d, &index)) keep[p] = 1;
       }
     }
   }

@@ -71,6 +71,7 @@ struct Prepared {
   CubeSet on_dc, off;
   std::optional<cube_steps::PointSampler> sampler;
   std::optional<cube_steps::OffColumns> columns;
+  std::optional<cube_steps::CubeIndex> on_dc_index;
   cube_steps::Space space;
 
   Prepared(const FunctionSets& f, const runtime::Deadline& d) : on_dc(f.on) {
@@ -93,6 +94,9 @@ struct Prepared {
     if (space.off) {
       columns.emplace(*space.off);
       space.off_columns = &*columns;
+    } else {
+      on_dc_index.emplace(on_dc, CubeSet(on_dc.shape()));
+      space.on_dc_index = &*on_dc_index;
     }
   }
   Prepared(const Prepared&) = delete;

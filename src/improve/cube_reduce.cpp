@@ -28,20 +28,36 @@ std::size_t size_of(const Shape& s, const Word* c) {
 }  // namespace
 
 bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i, const CubeSet& dc, Word* out,
-                  const runtime::Deadline& d) {
+                  const runtime::Deadline& d, const CubeIndex* index) {
   const Shape& s = f.shape();
   const Word* c = f[i];
   CubeSet cof(s);
   const std::size_t nf = f.size(), nd = dc.size();
-  for (std::size_t k = 0; k < nf; ++k) {
-    if (k == i || !use[k] || !model::intersects(s, f[k], c)) continue;
+  auto take_f = [&](std::size_t k) {
+    if (k == i || !use[k] || !model::intersects(s, f[k], c)) return true;
     if (model::contains(s, f[k], c)) return false;
     model::add_cofactor(s, f[k], c, cof);
-  }
-  for (std::size_t k = 0; k < nd; ++k) {
-    if (!model::intersects(s, dc[k], c)) continue;
+    return true;
+  };
+  auto take_dc = [&](std::size_t k) {
+    if (!model::intersects(s, dc[k], c)) return true;
     if (model::contains(s, dc[k], c)) return false;
     model::add_cofactor(s, dc[k], c, cof);
+    return true;
+  };
+  if (index) {
+    thread_local std::vector<Word> near;
+    index->meeting(c, near);
+    for (std::size_t k = 0; k < near.size(); ++k)
+      for (Word m = near[k]; m; m &= m - 1) {
+        const std::size_t r = k * 64 + static_cast<std::size_t>(std::countr_zero(m));
+        if (!(r < nf ? take_f(r) : take_dc(r - nf))) return false;
+      }
+  } else {
+    for (std::size_t k = 0; k < nf; ++k)
+      if (!take_f(k)) return false;
+    for (std::size_t k = 0; k < nd; ++k)
+      if (!take_dc(k)) return false;
   }
   // Sampled minterms that only c covers give a part of the answer at once;
   // when they already span c, c cannot shrink.
@@ -79,10 +95,12 @@ void reduce(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, bool larg
     for (std::size_t i = n; i > 1; --i) std::swap(order[i - 1], order[next() % i]);
   }
   CubeSet work = f;
+  // Cubes only shrink below: the index built now still finds every cube meeting one.
+  const CubeIndex index(work, dc);
   std::vector<char> use(n, 1);
   std::vector<Word> r(s.words);
   for (std::uint32_t i : order) {
-    if (reduced_cube(work, use, i, dc, r.data(), d)) {
+    if (reduced_cube(work, use, i, dc, r.data(), d, &index)) {
       std::copy(r.begin(), r.end(), work[i]);
     } else {
       use[i] = 0;

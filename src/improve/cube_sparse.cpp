@@ -18,6 +18,8 @@ void make_sparse(CubeSet& f, const CubeSet& dc, const Space& space, const runtim
   std::vector<Word> one(s.words);
   // A prime cube can free an input only once it feeds fewer outputs.
   std::vector<char> lowered(n, 0);
+  // Outputs are only lowered below: the index built now still finds every cube meeting one.
+  const CubeIndex index(f, dc);
   for (std::size_t i = 0; i < n; ++i) {
     d.check();
     Word* c = f[i];
@@ -26,7 +28,8 @@ void make_sparse(CubeSet& f, const CubeSet& dc, const Space& space, const runtim
       std::copy(c, c + s.words, one.begin());
       for (unsigned w = s.input_words; w < s.words; ++w) one[w] = 0;
       model::set_output(s, one.data(), k, true);
-      if (covered_by(one.data(), f, nullptr, i, dc, d)) model::set_output(s, c, k, false), lowered[i] = 1;
+      if (covered_by(one.data(), f, nullptr, i, dc, d, &index))
+        model::set_output(s, c, k, false), lowered[i] = 1;
     }
   }
   std::vector<Word> inputs_only(s.words, 0);

@@ -26,11 +26,31 @@ struct Cost {
 };
 Cost cost_of(const model::CubeSet& f);
 
+/// The cubes of `a`, then those of `b`, by columns: per input value the
+/// cubes that allow it, per output the cubes that feed it. Finds the cubes
+/// that may meet a given cube by word operations over the columns instead
+/// of a look at every cube. Cubes may shrink after it is built (the answer
+/// is then a superset), never grow.
+class CubeIndex {
+ public:
+  CubeIndex(const model::CubeSet& a, const model::CubeSet& b);
+  /// Sets `out` to bits over the cubes (a's, then b's) holding every cube
+  /// that meets `c`; false when it holds none.
+  bool meeting(const model::Word* c, std::vector<model::Word>& out) const;
+
+ private:
+  model::Shape shape_;
+  std::size_t set_words_;
+  std::vector<model::Word> columns_;  // part p's cubes at p * set_words_
+};
+
 /// True when `c` lies in the cubes of `a` (those with `use_a[i]`, all when
-/// `use_a` is null, never cube `skip_a`) and the cubes of `b`. Throws
-/// `runtime::Interrupted` once `d` has passed.
+/// `use_a` is null, never cube `skip_a`) and the cubes of `b`; `index`, when
+/// given, is a `CubeIndex` of `a` and `b`. Throws `runtime::Interrupted`
+/// once `d` has passed.
 bool covered_by(const model::Word* c, const model::CubeSet& a, const std::vector<char>* use_a,
-                std::size_t skip_a, const model::CubeSet& b, const runtime::Deadline& d);
+                std::size_t skip_a, const model::CubeSet& b, const runtime::Deadline& d,
+                const CubeIndex* index = nullptr);
 
 /// Whether `f` is a tautology, by a containment test this thread keeps
 /// from one call to the next (its buffers allocated once).
@@ -80,6 +100,7 @@ struct Space {
   const model::CubeSet* on_dc = nullptr;
   const PointSampler* sampler = nullptr;
   const OffColumns* off_columns = nullptr;
+  const CubeIndex* on_dc_index = nullptr;  ///< of `on_dc` (and no other cube), when given
 };
 
 /// Grows `c` (an implicant) into a prime implicant, raising only bits set in
@@ -108,9 +129,10 @@ void reduce(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline
 
 /// The smallest cube holding what of `f[i]` lies outside the other cubes of
 /// `f` (those with `use[k]`) and `dc`, written to `out`; false when that is
-/// nothing.
+/// nothing. `index`, when given, is a `CubeIndex` of `f` and `dc`.
 bool reduced_cube(const model::CubeSet& f, const std::vector<char>& use, std::size_t i,
-                  const model::CubeSet& dc, model::Word* out, const runtime::Deadline& d);
+                  const model::CubeSet& dc, model::Word* out, const runtime::Deadline& d,
+                  const CubeIndex* index = nullptr);
 
 /// Removes from `f` (prime, irredundant) its essential primes and returns them.
 model::CubeSet take_essentials(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d,

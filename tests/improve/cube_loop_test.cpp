@@ -274,6 +274,55 @@ TEST(CubeLoop, ExpansionByTheOffSetsColumnsAsByItsCubes) {
   }
 }
 
+// The index of two sets finds every cube that meets a given one, also after
+// cubes shrank (the steps build it once and then lower parts); containment
+// and reduction give the same answers with it as by looking at every cube.
+TEST(CubeLoop, IndexFindsEveryCubeMeetingOne) {
+  std::mt19937 rng(77);
+  const unsigned shapes[][2] = {{5, 2}, {12, 7}, {40, 3}, {7, 70}};
+  for (int trial = 0; trial < 40; ++trial) {
+    const Shape s(shapes[trial % 4][0], shapes[trial % 4][1]);
+    const unsigned free_percent = s.inputs > 20 ? 85 : 45;
+    CubeSet a = random_cubes(rng, s, 5 + rng() % 60, free_percent);
+    const CubeSet b = random_cubes(rng, s, rng() % 30, free_percent);
+    const cube_steps::CubeIndex index(a, b);
+    // Shrink some cubes of `a` after the index was built.
+    for (std::size_t i = 0; i < a.size(); i += 3) {
+      const unsigned j = rng() % s.inputs;
+      if (model::input(a[i], j) == model::Value::free)
+        model::set_input(a[i], j, rng() % 2 ? model::Value::one : model::Value::zero);
+      if (model::output_count(s, a[i]) > 1) model::set_output(s, a[i], rng() % s.outputs, false);
+    }
+    const CubeSet queries = random_cubes(rng, s, 30, free_percent + 10);
+    std::vector<Word> near;
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+      const Word* c = queries[q];
+      const std::string what = "trial " + std::to_string(trial) + " query " + model::text(s, c);
+      const bool any = index.meeting(c, near);
+      bool some = false;
+      for (std::size_t r = 0; r < a.size() + b.size(); ++r) {
+        const Word* cube = r < a.size() ? a[r] : b[r - a.size()];
+        if (!model::intersects(s, cube, c)) continue;
+        some = true;
+        EXPECT_TRUE((near[r / 64] >> (r % 64)) & 1u) << what << ": misses " << model::text(s, cube);
+      }
+      EXPECT_TRUE(any || !some) << what;
+      EXPECT_EQ(cube_steps::covered_by(c, a, nullptr, CubeSet::npos, b, {}, &index),
+                cube_steps::covered_by(c, a, nullptr, CubeSet::npos, b, {}))
+          << what;
+    }
+    std::vector<char> use(a.size(), 1);
+    std::vector<Word> with(s.words), without(s.words);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const bool x = cube_steps::reduced_cube(a, use, i, b, with.data(), {}, &index);
+      ASSERT_EQ(x, cube_steps::reduced_cube(a, use, i, b, without.data(), {})) << "trial " << trial;
+      if (x) {
+        EXPECT_EQ(model::text(s, with.data()), model::text(s, without.data())) << "trial " << trial;
+      }
+    }
+  }
+}
+
 TEST(CubeLoop, GivenOffSetLeavesTheRestFree) {
   // The fr reading: ON and OFF given, everything else a don't-care.
   std::mt19937 rng(15);
