@@ -565,7 +565,7 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
       "\nCover sizes (cubes/literals; exact stopped after %.0f s; * = proven minimal; wall seconds)\n",
       limit);
   std::printf("%-14s %12s %12s %8s %8s %12s %8s %8s %12s %7s\n", "problem", "all", "best", "bound", "best s",
-              "exact", "exact s", "minimum", "espresso", "ok");
+              "exact", "exact s", "minimum", "standard", "ok");
   double log_best_cubes = 0, log_best_literals = 0, log_exact_cubes = 0, log_bound = 0;
   int compared = 0, bounded = 0;
   for (const Problem& p : problems) {
@@ -604,12 +604,12 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
     for (const auto& [name, r] : reference) {
       if (name == p.name) ref = &r;
     }
-    std::string espresso = ref ? std::to_string(ref->cubes) + "/" + std::to_string(ref->literals) : "-";
+    std::string standard = ref ? std::to_string(ref->cubes) + "/" + std::to_string(ref->literals) : "-";
     std::string minimum = ref && ref->minimum ? std::to_string(ref->minimum) : "-";
     std::printf("%-14s %12s %12s %8zu %8.3f %12s %8.3f %8s %12s %7s\n", p.name.c_str(),
                 pair(all.cover.cost(), false).c_str(), pair(best.cover.cost(), best.proven_minimal).c_str(),
                 best.lower_bound.value_or(0), w1 - w0, pair(exact.cover.cost(), exact.proven_minimal).c_str(),
-                w2 - w1, minimum.c_str(), espresso.c_str(), ok ? "yes" : "NO");
+                w2 - w1, minimum.c_str(), standard.c_str(), ok ? "yes" : "NO");
     if (ref && ref->cubes > 0) {
       ++compared;
       log_best_cubes += std::log(double(best.cover.cubes.size()) / double(ref->cubes));
@@ -623,7 +623,7 @@ void run_quality(const std::vector<Problem>& problems, const std::string& dir, d
   }
   if (compared > 0) {
     std::printf(
-        "geometric means over %d problems: best/espresso cubes %.4f, literals %.4f; exact/espresso cubes "
+        "geometric means over %d problems: best/standard cubes %.4f, literals %.4f; exact/standard cubes "
         "%.4f\n",
         compared, std::exp(log_best_cubes / compared), std::exp(log_best_literals / compared),
         std::exp(log_exact_cubes / compared));

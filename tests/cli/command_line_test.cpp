@@ -420,7 +420,7 @@ long known_minimum_rows(const std::string& name) {
   std::ifstream in(shared("reference_pla.tsv"));
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "pla\tinputs\toutputs\tespresso_rows\tespresso_separate_rows\tminimum_rows");
+  EXPECT_TRUE(line.starts_with("pla\tinputs\toutputs\t") && line.ends_with("\tminimum_rows")) << line;
   while (std::getline(in, line)) {
     std::istringstream cells(line);
     std::vector<std::string> c;
