@@ -192,11 +192,31 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     return acc == 0;
   };
   const std::size_t off_size = off.size();
-  std::vector<std::uint32_t> active;
-  active.reserve(off_size);
-  for (std::size_t r = 0; r < off_size; ++r) {
-    if (meets(c, off[r])) return false;
-    active.push_back(static_cast<std::uint32_t>(r));
+  std::vector<std::uint32_t> active(off_size);
+  std::iota(active.begin(), active.end(), 0u);
+  if (columns && w > iw) {
+    // Only an OFF cube feeding one of c's outputs, and fixing no input that
+    // c fixes to the other value, may meet c.
+    std::vector<Word> may(columns->set_words, 0);
+    for (unsigned i = iw; i < w; ++i)
+      for (Word m = c[i]; m; m &= m - 1) {
+        const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+        for (std::size_t k = 0; k < may.size(); ++k) may[k] |= column[k];
+      }
+    for (unsigned i = 0; i < iw; ++i) {
+      const Word fixed_low = low_bits[i] & ~(c[i] & (c[i] >> 1));
+      // The value c does not take at each input it fixes.
+      for (Word m = ~c[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1) {
+        const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+        for (std::size_t k = 0; k < may.size(); ++k) may[k] &= ~column[k];
+      }
+    }
+    for (std::size_t k = 0; k < may.size(); ++k)
+      for (Word m = may[k]; m; m &= m - 1)
+        if (meets(c, off[k * 64 + static_cast<unsigned>(std::countr_zero(m))])) return false;
+  } else {
+    for (std::size_t r = 0; r < off_size; ++r)
+      if (meets(c, off[r])) return false;
   }
   std::vector<Word> free(w), blocked(w), kill(w), grown(w);
   bool any_free = false;

@@ -244,9 +244,15 @@ class PrimeFinder {
     for (std::size_t idx = 0; idx < n; ++idx) {
       const Word* c = f[order[idx].index];
       if (idx > 0 && model::equal(s_, c, f[order[idx - 1].index])) continue;
+      const std::size_t held = kept.size();
       bool inside = false;
-      for (std::size_t k = 0; k < kept.size() && !inside; ++k) inside = model::contains(s_, kept[k], c);
-      steps += kept.size();
+      const Word* q = held ? kept[0] : nullptr;
+      for (std::size_t k = 0; k < held && !inside; ++k, q += words) {
+        Word outside = 0;
+        for (unsigned i = 0; i < words; ++i) outside |= c[i] & ~q[i];
+        inside = outside == 0;
+      }
+      steps += held;
       if (steps > (std::size_t{1} << 22)) {
         spend(steps);
         steps = 0;

@@ -264,6 +264,20 @@ TEST(CubeLoop, ExpansionByTheOffSetsColumnsAsByItsCubes) {
       EXPECT_EQ(model::text(s, a.data()), model::text(s, b.data()))
           << what << ": from " << model::text(s, f.on[i]);
     }
+    // Cubes that may meet the OFF-set: refused alike, or grown alike.
+    const CubeSet any = random_cubes(rng, s, 20, s.inputs > 20 ? 85 : 40);
+    for (std::size_t i = 0; i < any.size(); ++i) {
+      std::vector<Word> a(any[i], any[i] + s.words), b = a;
+      const bool grown = cube_steps::expand_cube(s, a.data(), s.full().data(), plain, {}, nullptr, {});
+      EXPECT_EQ(grown, cube_steps::expand_cube(s, b.data(), s.full().data(), indexed, {}, nullptr, {}))
+          << what << ": " << model::text(s, any[i]);
+      bool meets_off = false;
+      for (std::size_t r = 0; r < f.off.size(); ++r) meets_off |= model::intersects(s, any[i], f.off[r]);
+      EXPECT_EQ(grown, !meets_off) << what << ": " << model::text(s, any[i]);
+      if (grown) {
+        EXPECT_EQ(model::text(s, a.data()), model::text(s, b.data())) << what;
+      }
+    }
     CubeSet by_cubes = f.on, by_columns = f.on;
     cube_steps::expand(by_cubes, plain, {});
     cube_steps::expand(by_columns, indexed, {});
