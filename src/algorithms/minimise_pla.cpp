@@ -105,6 +105,12 @@ double minterms_of(const Pla& pla, unsigned k) {
 /// the cube-level engine takes.
 constexpr double kHeuristicStartMinterms = 16384;
 
+// Whether output k is small enough for the eight heuristics' best to be its
+// start in best mode.
+bool small_output(const Pla& pla, unsigned k) {
+  return minterms_of(pla, k) <= (pla.inputs <= 16 ? kHeuristicStartMinterms : kHeuristicStartMinterms / 4);
+}
+
 }  // namespace
 
 PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params,
@@ -126,8 +132,11 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
 }
 
 PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Minimiser minimiser) {
-  if (minterms_of(pla, k) <= (pla.inputs <= 16 ? kHeuristicStartMinterms : kHeuristicStartMinterms / 4))
-    return minimise_output(pla, k, Algorithm::all, params, minimiser);
+  // A PLA of one output shares no rows: its own best-mode cover (the eight
+  // heuristics, each improved, while they fit) is where the joint run starts;
+  // `best_joint_cover` adds the other starts.
+  if (pla.outputs == 1) return minimise_output(pla, k, Algorithm::best, params, minimiser);
+  if (small_output(pla, k)) return minimise_output(pla, k, Algorithm::all, params, minimiser);
   // Beyond the heuristics' limits or not: the engine starts it either way.
   PlaOutputResult r;
   r.cube_start = true;
@@ -165,7 +174,18 @@ PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, 
     out_of_time = loop.deadline.passed();
     return pla_cover(std::move(best));
   }
-  model::CubeSet best = improve::best_cover(f, {merged, rows}, loop);
+  std::vector<model::CubeSet> starts{merged};
+  // A PLA of one output starts from its best-mode cover (`joint_start`),
+  // and while it is small also from the eight heuristics' best cover as it
+  // is: the loop often ends elsewhere from there.
+  if (pla.outputs == 1 && small_output(pla, 0) && !loop.deadline.passed() &&
+      past_heuristic_limits(pla.problem(0)).empty()) {
+    model::CubeSet all(shape);
+    add_output_rows(all, minimise_output(pla, 0, Algorithm::all, params).result.cover, 0);
+    starts.push_back(std::move(all));
+  }
+  starts.push_back(rows);
+  model::CubeSet best = improve::best_cover(f, starts, loop);
   if (cheaper(merged, best)) best = std::move(merged);
   out_of_time = loop.deadline.passed();
   return pla_cover(std::move(best));

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "brevot/brevot.hpp"
 
@@ -61,6 +62,68 @@ TEST(MinimisePla, BestSharesRowsAndIsNeverWorseThanTheOutputsApart) {
     EXPECT_EQ(exact.proven_minimal, *exact.lower_bound >= exact.cover.size()) << round;
     EXPECT_FALSE(exact.out_of_time) << round;
     EXPECT_EQ(minimise(pla, Algorithm::exact, two).cover, exact.cover) << round;
+  }
+}
+
+// A PLA of one output shares no rows, so best mode on the PLA must keep up
+// with best mode on the output alone: the fixture once ended a row behind
+// (17 to 16) when the joint run started only from the eight heuristics'
+// unimproved cover.
+TEST(MinimisePla, BestOnOneOutputIsNeverWorseThanTheOutputAlone) {
+  std::vector<Pla> plas;
+  std::istringstream fixture(
+      ".i 8\n.o 1\n"
+      "100-1--1 1\n"
+      "01000-01 -\n"
+      "00-0-0-0 1\n"
+      "-0010-00 -\n"
+      "11-1001- -\n"
+      "0001100- 1\n"
+      "0---0-00 1\n"
+      "01000001 1\n"
+      "010-0100 -\n"
+      "00011111 1\n"
+      "-0101101 1\n"
+      "00-00011 -\n"
+      "110-1011 1\n"
+      "010001-0 1\n"
+      "0--01-01 -\n"
+      "11011001 1\n"
+      "10-00000 1\n"
+      "1-0--000 1\n"
+      "-1-00110 -\n"
+      "00--1000 1\n"
+      "1-000011 1\n"
+      "11011010 -\n"
+      "-1-1111- 1\n"
+      "00000100 1\n"
+      "0101010- -\n"
+      "01101000 -\n"
+      "01101--1 1\n"
+      "1-001111 1\n"
+      "0000-1-1 1\n"
+      "01100-10 -\n"
+      "110-01-1 1\n"
+      "01111--1 1\n"
+      "0-010101 -\n"
+      "01111001 -\n"
+      "000010-1 1\n"
+      "-001-010 -\n"
+      "11001001 1\n"
+      ".e\n");
+  plas.push_back(read_pla(fixture, "one_output.pla"));
+  std::mt19937 rng(16);
+  for (int round = 0; round < 12; ++round) plas.push_back(random_pla(rng, 6 + rng() % 4, 1, 15 + rng() % 30));
+  for (std::size_t i = 0; i < plas.size(); ++i) {
+    const Pla& pla = plas[i];
+    const PlaResult joint = minimise(pla, Algorithm::best);
+    const Result alone = minimise(pla.problem(0), Algorithm::best);
+    const PlaCheck check = verify(pla, joint.cover);
+    EXPECT_TRUE(check.ok) << i << ": " << check.fault;
+    EXPECT_LE(joint.cover.size(), alone.cover.cubes.size()) << i;
+    Params two;
+    two.threads = 2;
+    EXPECT_EQ(minimise(pla, Algorithm::best, two).cover, joint.cover) << i;
   }
 }
 
