@@ -103,10 +103,18 @@ struct Prepared {
   Prepared& operator=(const Prepared&) = delete;
 };
 
+/// How a run of the loop goes on where it stops.
+enum class Run {
+  plain,     ///< it ends there
+  shuffled,  ///< passes reducing in a shuffled order once the others stop
+  settled,   ///< the same from a cover the loop has already taken as far as
+             ///< it goes: a shuffled pass first
+};
+
 /// The loop from `start`; `space` null: the OFF-set is still to be found.
-/// With `shuffled`, passes reducing in a shuffled order once the others stop.
 CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const CubeSet& start,
-                 const LoopSettings& s, bool shuffled) {
+                 const LoopSettings& s, Run run) {
+  const bool shuffled = run != Run::plain;
   const runtime::Deadline& d = s.deadline;
   const unsigned threads = s.threads == 0 ? 1 : s.threads;
   CubeSet best = start;
@@ -160,16 +168,18 @@ CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const C
       offer(whole());
       return true;
     };
+    bool settled = run == Run::settled;
     for (;;) {
-      for (;;) {
+      for (; !settled;) {
         while (improve(true)) {
         }
         if (!improve(false)) break;
       }
-      if (cube_steps::last_gasp(F, dc, space, d, threads)) {
+      if (!settled && cube_steps::last_gasp(F, dc, space, d, threads)) {
         offer(whole());
         continue;
       }
+      settled = false;
       // Stuck (the best cover so far is kept): the cubes reduced once in a
       // fixed shuffled order, taken when it changes the cubes at no cost.
       bool moved = false;
@@ -188,7 +198,7 @@ CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const C
 }  // namespace
 
 CubeSet minimise_cover(const FunctionSets& f, const CubeSet& start, const LoopSettings& s) {
-  return run_loop(f, nullptr, start, s, false);
+  return run_loop(f, nullptr, start, s, Run::plain);
 }
 
 CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, const LoopSettings& s) {
@@ -207,12 +217,29 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   std::vector<CubeSet> results(starts.size());
   // The starts share the threads; each run's steps get its share.
   runtime::for_each_index(starts.size(), s.threads,
-                          [&](std::size_t i) { results[i] = run_loop(f, space, starts[i], s, false); });
-  std::size_t best = 0;
+                          [&](std::size_t i) { results[i] = run_loop(f, space, starts[i], s, Run::plain); });
+  // Each start's cover taken further by shuffled passes: the loop stops in
+  // other places from other starts, and the passes move each elsewhere. The
+  // best (the earliest on a tie) goes through the loop once more first; the
+  // others start with their shuffled pass, a cheaper run. A cover met before
+  // is not taken again.
+  std::size_t first = 0;
   for (std::size_t i = 1; i < results.size(); ++i)
+    if (cost_of(results[i]) < cost_of(results[first])) first = i;
+  std::vector<char> fresh(results.size(), 1);
+  for (std::size_t i = 1; i < results.size(); ++i)
+    for (std::size_t j = 0; j < i && fresh[i]; ++j)
+      fresh[i] = !(fresh[j] && same_cubes(results[i], results[j]));
+  std::vector<std::size_t> further;
+  for (std::size_t i = 0; i < results.size(); ++i)
+    if (fresh[i]) further.push_back(i);
+  runtime::for_each_index(further.size(), s.threads, [&](std::size_t q) {
+    const std::size_t i = further[q];
+    results[i] = run_loop(f, space, results[i], s, i == first ? Run::shuffled : Run::settled);
+  });
+  std::size_t best = further.front();
+  for (std::size_t i : further)
     if (cost_of(results[i]) < cost_of(results[best])) best = i;
-  // The best of them taken further by shuffled passes.
-  results[best] = run_loop(f, space, results[best], s, true);
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.
   return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);

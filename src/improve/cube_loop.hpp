@@ -29,11 +29,11 @@ struct LoopSettings {
 /// `start` must be a cover of `on` inside on ∪ dc.
 model::CubeSet minimise_cover(const FunctionSets& f, const model::CubeSet& start, const LoopSettings& s);
 
-/// The loop run from each of `starts` (the ON-set alone when there is none);
-/// the cover with the fewest rows, then literals (the earliest start on a
-/// tie), taken on by the loop once more, which where it stops also reduces
-/// the cubes in a fixed shuffled order and goes on while that changes them
-/// (within a bound on the cubes reduced).
+/// The loop run from each of `starts` (the ON-set alone when there is none),
+/// and each distinct cover it gives taken on by the loop once more, which
+/// first reduces the cubes in a fixed shuffled order and goes on while that
+/// changes them at no cost (within a bound on the cubes reduced); the cover
+/// with the fewest rows, then literals (the earliest start on a tie).
 /// Then, where the exact search over all primes fits a fixed budget of work
 /// (`fewer_rows`), its cover when that has fewer rows, or fewer literals.
 model::CubeSet best_cover(const FunctionSets& f, const std::vector<model::CubeSet>& starts,
