@@ -218,7 +218,9 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     for (std::size_t r = 0; r < off_size; ++r)
       if (meets(c, off[r])) return false;
   }
-  std::vector<Word> free(w), blocked(w), kill(w), grown(w);
+  std::vector<Word> free(w), blocked(w), kill_dynamic(W ? 0 : w), grown(w);
+  Word kill_fixed[W ? W : 1];
+  Word* const kill = W ? kill_fixed : kill_dynamic.data();
   bool any_free = false;
   for (unsigned i = 0; i < w; ++i) {
     free[i] = allowed[i] & ~c[i] & s.full(i);
@@ -245,7 +247,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   if (held_counts) held.assign(held_counts, held_counts + static_cast<std::size_t>(w) * 64);
   std::vector<Word> kills;
   const std::size_t set_words = columns ? columns->set_words : 0;
-  std::vector<Word> active_set(set_words), apart_set(set_words);
+  std::vector<Word> active_set(set_words), apart_set(set_words), may(set_words);
   while (any_free) {
     d.check();
     std::fill(blocked.begin(), blocked.end(), 0);
@@ -258,15 +260,17 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     std::size_t kept = 0;
     for (std::uint32_t r : active) {
       const Word* q = off[r];
-      unsigned live = 0;
-      bool permanent = false;
+      // Whether r has a blocking part left (some), and more than one (more).
+      bool some = false, more = false, permanent = false;
       for (unsigned i = 0; i < iw; ++i) {
         const Word x = c[i] & q[i];
         const Word e = low_bits[i] & ~(x | (x >> 1));
         const Word k = q[i] & (e | (e << 1));
         permanent |= (k & ~free[i]) != 0;
-        kill[i] = k & free[i];
-        live += static_cast<unsigned>(model::detail::bits(kill[i]));
+        const Word part = k & free[i];
+        kill[i] = part;
+        more |= (part & (part - 1)) != 0 || (some && part != 0);
+        some |= part != 0;
       }
       if (permanent) continue;
       Word shared = 0;
@@ -279,11 +283,12 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
           any |= kill[i];
         }
         if (any == 0) continue;
-        ++live;
+        more |= some;
+        some = true;
       } else {
         for (unsigned i = iw; i < w; ++i) kill[i] = 0;
       }
-      if (live <= 1) {
+      if (!more) {
         // One way left to keep r off: never raise the parts that remove it.
         for (unsigned i = 0; i < w; ++i) free[i] &= ~kill[i];
         continue;
@@ -293,7 +298,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
         active_set[r / 64] |= Word{1} << (r % 64);
         if (apart) apart_set[r / 64] |= Word{1} << (r % 64);
       } else {
-        std::copy_n(kill.data(), w, kills.data() + kept * w);
+        std::copy_n(kill, w, kills.data() + kept * w);
       }
       active[kept++] = r;
     }
@@ -311,17 +316,38 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     // that cannot be reached now never can be: c only grows.
     std::vector<std::uint32_t> feasible;
     std::size_t left = 0;
+    // Whether `g` meets an active OFF cube: with the columns, only the
+    // active cubes feeding one of g's outputs and fixing no input g fixes to
+    // the other value are looked at.
+    auto meets_active = [&](const Word* g) {
+      if (!columns || w == iw) {
+        for (std::uint32_t r : active)
+          if (meets(g, off[r])) return true;
+        return false;
+      }
+      std::fill(may.begin(), may.end(), 0);
+      for (unsigned i = iw; i < w; ++i)
+        for (Word m = g[i]; m; m &= m - 1) {
+          const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+          for (std::size_t k = 0; k < set_words; ++k) may[k] |= column[k] & active_set[k];
+        }
+      for (unsigned i = 0; i < iw; ++i) {
+        const Word fixed_low = low_bits[i] & ~(g[i] & (g[i] >> 1));
+        for (Word m = ~g[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1) {
+          const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+          for (std::size_t k = 0; k < set_words; ++k) may[k] &= ~column[k];
+        }
+      }
+      for (std::size_t k = 0; k < set_words; ++k)
+        for (Word m = may[k]; m; m &= m - 1)
+          if (meets(g, off[k * 64 + static_cast<unsigned>(std::countr_zero(m))])) return true;
+      return false;
+    };
     for (std::uint32_t t : candidates) {
       const Word* q = targets[t];
       if (holds(c, q) || !reachable(q)) continue;
       for (unsigned i = 0; i < w; ++i) grown[i] = c[i] | q[i];
-      bool ok = true;
-      for (std::uint32_t r : active)
-        if (meets(grown.data(), off[r])) {
-          ok = false;
-          break;
-        }
-      if (!ok) continue;
+      if (meets_active(grown.data())) continue;
       candidates[left++] = t;
       feasible.push_back(t);
     }
