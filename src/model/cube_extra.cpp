@@ -66,26 +66,39 @@ bool sampled_complement_supercube(const CubeSet& f, const Word* outputs, Word* o
   std::vector<Word> values(s.inputs);
   std::fill(out, out + s.words, 0);
   bool found = false;
+  const std::size_t n = f.size();
+  // Per output asked for, the samples the cubes feeding it hold: each cube's
+  // samples found once and given to all its outputs.
+  std::vector<Word> held(std::max(1u, s.outputs));
   for (unsigned round = 0; round < 4; ++round) {
     for (unsigned j = 0; j < s.inputs; ++j) values[j] = sample_values(j + round * 4096);
+    std::fill(held.begin(), held.end(), 0);
+    for (std::size_t q = 0; q < n; ++q) {
+      const Word* c = f[q];
+      Word asked = 0;
+      for (unsigned i = s.input_words; i < s.words; ++i) asked |= c[i] & outputs[i];
+      if (s.outputs > 0 && asked == 0) continue;
+      Word in = ~Word{0};
+      for (unsigned i = 0; i < s.input_words && in; ++i) {
+        const Word fixed = input_low_bits(s, i) & ~(c[i] & (c[i] >> 1));
+        for (Word b = fixed; b && in; b &= b - 1) {
+          const unsigned bit = static_cast<unsigned>(std::countr_zero(b));
+          const Word v = values[i * 32 + bit / 2];
+          in &= ((c[i] >> (bit + 1)) & 1u) ? v : ~v;
+        }
+      }
+      if (in == 0) continue;
+      if (s.outputs == 0) {
+        held[0] |= in;
+        continue;
+      }
+      for (unsigned i = s.input_words; i < s.words; ++i)
+        for (Word m = c[i] & outputs[i]; m; m &= m - 1)
+          held[(i - s.input_words) * 64 + static_cast<unsigned>(std::countr_zero(m))] |= in;
+    }
     for (unsigned k = 0; k < std::max(1u, s.outputs); ++k) {
       if (s.outputs > 0 && !output(s, outputs, k)) continue;
-      Word held = 0;
-      for (std::size_t q = 0; q < f.size() && held != ~Word{0}; ++q) {
-        const Word* c = f[q];
-        if (s.outputs > 0 && !output(s, c, k)) continue;
-        Word in = ~Word{0};
-        for (unsigned i = 0; i < s.input_words && in; ++i) {
-          const Word fixed = input_low_bits(s, i) & ~(c[i] & (c[i] >> 1));
-          for (Word b = fixed; b && in; b &= b - 1) {
-            const unsigned bit = static_cast<unsigned>(std::countr_zero(b));
-            const Word v = values[i * 32 + bit / 2];
-            in &= ((c[i] >> (bit + 1)) & 1u) ? v : ~v;
-          }
-        }
-        held |= in;
-      }
-      const Word gap = ~held;
+      const Word gap = ~held[k];
       if (gap == 0) continue;
       found = true;
       if (s.outputs > 0) set_output(s, out, k, true);

@@ -376,5 +376,56 @@ TEST(Algebra, ComplementStopsAtTheDeadline) {
   EXPECT_FALSE(complement(g, 255, out));
 }
 
+// The supercube of the sampled points outside `f`, against the points
+// themselves: each of the 256 (64 a round) tried for every output asked for,
+// and kept where no cube feeding that output holds it.
+TEST(Algebra, SampledComplementSupercubeHoldsTheSampledGaps) {
+  std::mt19937 rng(5);
+  const unsigned shapes[][2] = {{6, 3}, {12, 9}, {40, 2}, {9, 70}, {7, 0}};
+  for (int trial = 0; trial < 60; ++trial) {
+    const Shape s(shapes[trial % 5][0], shapes[trial % 5][1]);
+    CubeSet f(s);
+    const unsigned cubes = 1 + rng() % 24;
+    for (unsigned q = 0; q < cubes; ++q) {
+      Word* c = f.add();
+      for (unsigned j = 0; j < s.inputs; ++j)
+        set_input(c, j, rng() % 3 == 0 ? (rng() % 2 ? Value::one : Value::zero) : Value::free);
+      for (unsigned k = 0; k < s.outputs; ++k) set_output(s, c, k, rng() % 2 == 0);
+    }
+    std::vector<Word> asked(s.words, 0);
+    for (unsigned k = 0; k < s.outputs; ++k) set_output(s, asked.data(), k, rng() % 3 != 0);
+    std::vector<Word> expected(s.words, 0);
+    bool gap = false;
+    for (unsigned round = 0; round < 4; ++round)
+      for (unsigned b = 0; b < 64; ++b) {
+        std::vector<unsigned> x(s.inputs);
+        for (unsigned j = 0; j < s.inputs; ++j) x[j] = (sample_values(j + round * 4096) >> b) & 1u;
+        for (unsigned k = 0; k < std::max(1u, s.outputs); ++k) {
+          if (s.outputs > 0 && !output(s, asked.data(), k)) continue;
+          bool held = false;
+          for (std::size_t q = 0; q < f.size() && !held; ++q) {
+            if (s.outputs > 0 && !output(s, f[q], k)) continue;
+            bool in = true;
+            for (unsigned j = 0; j < s.inputs && in; ++j)
+              in = (static_cast<unsigned>(input(f[q], j)) >> x[j]) & 1u;
+            held = in;
+          }
+          if (held) continue;
+          gap = true;
+          for (unsigned j = 0; j < s.inputs; ++j) expected[j / 32] |= Word{x[j] ? 2u : 1u} << (2 * (j % 32));
+          if (s.outputs > 0) set_output(s, expected.data(), k, true);
+        }
+      }
+    if (gap)
+      for (unsigned i = s.input_words; i < s.words; ++i) expected[i] |= s.full(i) & ~asked[i];
+    std::vector<Word> got(s.words, 0);
+    ASSERT_EQ(sampled_complement_supercube(f, asked.data(), got.data()), gap) << "trial " << trial << "\n"
+                                                                              << f.text();
+    if (gap) {
+      EXPECT_EQ(text(s, got.data()), text(s, expected.data())) << "trial " << trial << "\n" << f.text();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brevot::model
