@@ -5,10 +5,11 @@
 // irredundant repeat while the cost falls (reducing the smallest cubes first
 // once the largest-first order stops), and last gasp tries once more each
 // time they stop; where asked, a pass reducing in a shuffled order then
-// moves the cover elsewhere at no cost, within a bound on its work. The
-// essential primes come back and the output parts are made sparse at the
-// end. The best cover met is kept, so a deadline hands back a correct cover
-// at any point.
+// moves the cover elsewhere at no cost, within a bound on its work, or super
+// gasp (every reduced cube grown into the primes it lies in) tries once more
+// where last gasp stops. The essential primes come back and the output
+// parts are made sparse at the end. The best cover met is kept, so a
+// deadline hands back a correct cover at any point.
 #include "improve/cube_loop.hpp"
 
 #include <algorithm>
@@ -109,12 +110,14 @@ enum class Run {
   shuffled,  ///< passes reducing in a shuffled order once the others stop
   settled,   ///< the same from a cover the loop has already taken as far as
              ///< it goes: a shuffled pass first
+  super,     ///< from such a cover, super gasp first and wherever last gasp
+             ///< stops; it ends where super gasp finds nothing
 };
 
 /// The loop from `start`; `space` null: the OFF-set is still to be found.
 CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const CubeSet& start,
                  const LoopSettings& s, Run run) {
-  const bool shuffled = run != Run::plain;
+  const bool shuffled = run == Run::shuffled || run == Run::settled;
   const runtime::Deadline& d = s.deadline;
   const unsigned threads = s.threads == 0 ? 1 : s.threads;
   CubeSet best = start;
@@ -168,7 +171,8 @@ CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const C
       offer(whole());
       return true;
     };
-    bool settled = run == Run::settled;
+    // A settled cover skips the passes and last gasp the first time round.
+    bool settled = run == Run::settled || run == Run::super;
     for (;;) {
       for (; !settled;) {
         while (improve(true)) {
@@ -176,6 +180,11 @@ CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const C
         if (!improve(false)) break;
       }
       if (!settled && cube_steps::last_gasp(F, dc, space, d, threads)) {
+        offer(whole());
+        continue;
+      }
+      if (run == Run::super && cube_steps::super_gasp(F, dc, space, d, threads)) {
+        settled = false;
         offer(whole());
         continue;
       }
@@ -240,6 +249,8 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   std::size_t best = further.front();
   for (std::size_t i : further)
     if (cost_of(results[i]) < cost_of(results[best])) best = i;
+  // The cheapest once more, with super gasp where last gasp stops.
+  results[best] = run_loop(f, space, results[best], s, Run::super);
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.
   return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);

@@ -144,6 +144,13 @@ model::CubeSet take_essentials(model::CubeSet& f, const model::CubeSet& dc, cons
 bool last_gasp(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d,
                unsigned threads);
 
+/// Each cube reduced on its own, and each reduced cube grown into the primes
+/// it lies in (as many as a fixed bound on the search finds), all added at
+/// once and the cover made irredundant; returns true (and replaces `f`) when
+/// that lowers the cost. Needs the OFF-set (false without it).
+bool super_gasp(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d,
+                unsigned threads);
+
 /// Output parts lowered where other cubes already cover them, then input
 /// parts raised where that stays inside ON + DC.
 void make_sparse(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d);

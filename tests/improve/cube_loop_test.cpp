@@ -355,6 +355,48 @@ TEST(CubeLoop, GivenOffSetLeavesTheRestFree) {
   }
 }
 
+// Super gasp on covers where last gasp and the loop have stopped: whatever
+// it hands back is a cover whose cubes are prime and irredundant (checked
+// by truth table), never dearer, the same for one thread and two; and on
+// some of these functions it gets below where the loop stopped.
+TEST(CubeLoop, SuperGaspFindsCheaperPrimeCovers) {
+  std::mt19937 rng(1987);
+  int cheaper = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const Shape s(5 + rng() % 4, 1 + rng() % 3);
+    const FunctionSets f = random_function(rng, s, 8 + rng() % 16, rng() % 6, 20 + rng() % 30);
+    const cube_steps::Space space{&f.off, nullptr, nullptr};
+    CubeSet cover = f.on;
+    cube_steps::expand(cover, space, {});
+    cube_steps::irredundant(cover, f.dc, {}, 1);
+    for (;;) {
+      CubeSet g = cover;
+      cube_steps::reduce(g, f.dc, {}, true);
+      cube_steps::expand(g, space, {});
+      cube_steps::irredundant(g, f.dc, {}, 1);
+      if (cost(g) < cost(cover)) {
+        cover = std::move(g);
+        continue;
+      }
+      if (!cube_steps::last_gasp(cover, f.dc, space, {}, 1)) break;
+    }
+    const std::string what = "trial " + std::to_string(trial);
+    CubeSet one = cover, two = cover;
+    const bool lower = cube_steps::super_gasp(one, f.dc, space, {}, 1);
+    EXPECT_EQ(cube_steps::super_gasp(two, f.dc, space, {}, 2), lower) << what;
+    EXPECT_TRUE(one == two) << what;
+    expect_cover(f, one, what);
+    expect_minimal_by_table(f, one, what);
+    if (lower) {
+      EXPECT_LT(cost(one), cost(cover)) << what;
+      ++cheaper;
+    } else {
+      EXPECT_TRUE(one == cover) << what;
+    }
+  }
+  EXPECT_GT(cheaper, 0);
+}
+
 TEST(CubeLoop, SameCoverForEveryThreadCountAndAtThePassedDeadline) {
   std::mt19937 rng(1984);
   const Shape s(14, 8);
