@@ -110,8 +110,8 @@ enum class Run {
   shuffled,  ///< passes reducing in a shuffled order once the others stop
   settled,   ///< the same from a cover the loop has already taken as far as
              ///< it goes: a shuffled pass first
-  super,     ///< from such a cover, super gasp first and wherever last gasp
-             ///< stops; it ends where super gasp finds nothing
+  super,     ///< super gasp first and wherever last gasp stops; it ends
+             ///< where super gasp finds nothing
 };
 
 /// The loop from `start`; `space` null: the OFF-set is still to be found.
@@ -249,8 +249,16 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   std::size_t best = further.front();
   for (std::size_t i : further)
     if (cost_of(results[i]) < cost_of(results[best])) best = i;
-  // The cheapest once more, with super gasp where last gasp stops.
-  results[best] = run_loop(f, space, results[best], s, Run::super);
+  // Super gasp on the cheapest cover as it is (its essential primes in it,
+  // its outputs sparse); where that lowers the cost, the loop goes on from
+  // there with super gasp wherever last gasp stops.
+  CubeSet probe = results[best];
+  bool lower = false;
+  try {
+    lower = cube_steps::super_gasp(probe, f.dc, *space, s.deadline, s.threads);
+  } catch (const runtime::Interrupted&) {
+  }
+  if (lower) results[best] = run_loop(f, space, probe, s, Run::super);
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.
   return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);

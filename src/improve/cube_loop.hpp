@@ -33,9 +33,10 @@ model::CubeSet minimise_cover(const FunctionSets& f, const model::CubeSet& start
 /// and each distinct cover it gives taken on by the loop once more, which
 /// first reduces the cubes in a fixed shuffled order and goes on while that
 /// changes them at no cost (within a bound on the cubes reduced); the cover
-/// with the fewest rows, then literals (the earliest start on a tie), taken
-/// on once more with super gasp where last gasp stops (its search for
-/// primes bounded by a fixed count of steps).
+/// with the fewest rows, then literals (the earliest start on a tie); where
+/// super gasp (its search for primes bounded by a fixed count of steps)
+/// lowers its cost, taken on once more with super gasp wherever last gasp
+/// stops.
 /// Then, where the exact search over all primes fits a fixed budget of work
 /// (`fewer_rows`), its cover when that has fewer rows, or fewer literals.
 model::CubeSet best_cover(const FunctionSets& f, const std::vector<model::CubeSet>& starts,
