@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "algorithms/pla_minimise.hpp"
 #include "brevot/error.hpp"
@@ -30,22 +31,6 @@ void add_output_rows(model::CubeSet& rows, const Cover& cover, unsigned k) {
   }
 }
 
-// Rows with the same input part merged into one feeding all their outputs.
-model::CubeSet merge_rows(const model::CubeSet& rows) {
-  const model::Shape& s = rows.shape();
-  model::CubeSet out(s);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    bool merged = false;
-    for (std::size_t j = 0; j < out.size() && !merged; ++j) {
-      if (!std::equal(rows[i], rows[i] + s.input_words, out[j])) continue;
-      for (unsigned w = s.input_words; w < s.words; ++w) out[j][w] |= rows[i][w];
-      merged = true;
-    }
-    if (!merged) out.add(rows[i]);
-  }
-  return out;
-}
-
 bool cheaper(const model::CubeSet& a, const model::CubeSet& b) {
   return a.size() != b.size() ? a.size() < b.size() : a.literals() < b.literals();
 }
@@ -60,11 +45,24 @@ improve::FunctionSets function_sets(const Pla& pla) {
 
 }  // namespace
 
+namespace {
+
+std::string too_many_inputs(unsigned n) {
+  return std::to_string(n) + " inputs, more than the heuristics' 255";
+}
+
+}  // namespace
+
 std::string past_heuristic_limits(const Problem& p) {
-  if (p.n > kMaxVariables) return std::to_string(p.n) + " inputs, more than the heuristics' 255";
+  if (p.n > kMaxVariables) return too_many_inputs(p.n);
   if (p.on.size() > kMaxMinterms || p.dc.size() > kMaxMinterms)
     return "more than the heuristics' 65535 minterms";
   return {};
+}
+
+std::string past_heuristic_limits(const Pla& pla, unsigned k) {
+  if (pla.inputs > kMaxVariables) return too_many_inputs(pla.inputs);
+  return past_heuristic_limits(pla.problem(k));
 }
 
 namespace {
@@ -116,11 +114,17 @@ bool small_output(const Pla& pla, unsigned k) {
 PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params,
                                 Minimiser minimiser) {
   PlaOutputResult r;
-  const Problem problem = pla.problem(k);
-  r.cube_level = past_heuristic_limits(problem);
+  // Past the heuristics' inputs the output's function is never built.
+  std::optional<Problem> problem;
+  if (pla.inputs > kMaxVariables) {
+    r.cube_level = too_many_inputs(pla.inputs);
+  } else {
+    problem = pla.problem(k);
+    r.cube_level = past_heuristic_limits(*problem);
+  }
   if (r.cube_level.empty()) {
     try {
-      r.result = minimiser(problem, algorithm, params);
+      r.result = minimiser(*problem, algorithm, params);
       return r;
     } catch (const Error& e) {
       if (e.kind() != Error::Kind::limit) throw;
@@ -154,12 +158,11 @@ PlaOutputResult output_rows(const Pla& pla, unsigned k) {
   return r;
 }
 
-PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, const Params& params,
-                          bool& out_of_time) {
-  const model::Shape shape(pla.inputs, pla.outputs);
-  model::CubeSet merged(shape);
-  for (unsigned k = 0; k < per_output.size(); ++k) add_output_rows(merged, per_output[k], k);
-  merged = merge_rows(merged);
+namespace {
+
+// Best mode on all outputs together from the PLA's own rows and, unless
+// null, from `merged` (the per-output covers joined).
+PlaCover best_joint(const Pla& pla, const model::CubeSet* merged, const Params& params, bool& out_of_time) {
   improve::FunctionSets f;
   f.on = cubes(pla.on);
   f.dc = cubes(pla.dc);
@@ -169,26 +172,38 @@ PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, 
   improve::LoopSettings loop;
   if (params.deadline) loop.deadline = *params.deadline;
   loop.threads = params.threads;
-  if (per_output.empty()) {
+  if (!merged) {
     model::CubeSet best = improve::best_cover(f, {rows}, loop);
     out_of_time = loop.deadline.passed();
     return pla_cover(std::move(best));
   }
-  std::vector<model::CubeSet> starts{merged};
+  std::vector<model::CubeSet> starts{*merged};
   // A PLA of one output starts from its best-mode cover (`joint_start`),
   // and while it is small also from the eight heuristics' best cover as it
   // is: the loop often ends elsewhere from there.
   if (pla.outputs == 1 && small_output(pla, 0) && !loop.deadline.passed() &&
       past_heuristic_limits(pla.problem(0)).empty()) {
-    model::CubeSet all(shape);
+    model::CubeSet all(model::Shape(pla.inputs, pla.outputs));
     add_output_rows(all, minimise_output(pla, 0, Algorithm::all, params).result.cover, 0);
     starts.push_back(std::move(all));
   }
   starts.push_back(rows);
   model::CubeSet best = improve::best_cover(f, starts, loop);
-  if (cheaper(merged, best)) best = std::move(merged);
+  if (cheaper(*merged, best)) best = *merged;
   out_of_time = loop.deadline.passed();
   return pla_cover(std::move(best));
+}
+
+}  // namespace
+
+PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, const Params& params,
+                          bool& out_of_time) {
+  if (per_output.empty()) return best_joint(pla, nullptr, params, out_of_time);
+  return best_joint_cover(pla, join_outputs(pla.inputs, per_output), params, out_of_time);
+}
+
+PlaCover best_joint_cover(const Pla& pla, const PlaCover& joined, const Params& params, bool& out_of_time) {
+  return best_joint(pla, &cubes(joined), params, out_of_time);
 }
 
 JointCover exact_joint_cover(const Pla& pla, const PlaCover& start, const runtime::Deadline& deadline) {
@@ -222,7 +237,8 @@ JointCover exact_joint(const Pla& pla, const Params& params, Minimiser minimiser
   // The search gets three quarters of the time: without a proof by then,
   // best mode with the heuristics' starts often has fewer rows than the
   // search's cover so far.
-  JointCover out = exact_joint_cover(pla, best_joint_cover(pla, {}, p, late), deadline.share(0.75));
+  JointCover out =
+      exact_joint_cover(pla, best_joint_cover(pla, std::vector<Cover>{}, p, late), deadline.share(0.75));
   if (!out.proven_minimal && !deadline.passed()) {
     // No proof, and time left: the search ran out of its share, or the
     // primes were too many to hold. Best mode with the heuristics' starts
@@ -293,9 +309,7 @@ PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& given) {
     result.out_of_time = result.out_of_time || late;
     bound = std::max(bound, row_lower_bound(pla, result.cover, deadline));
   } else {
-    model::CubeSet merged(model::Shape(pla.inputs, pla.outputs));
-    for (unsigned k = 0; k < covers.size(); ++k) add_output_rows(merged, covers[k], k);
-    result.cover = pla_cover(merge_rows(merged));
+    result.cover = join_outputs(pla.inputs, covers);
   }
   result.lower_bound = bound;
   result.proven_minimal = bound >= result.cover.size();

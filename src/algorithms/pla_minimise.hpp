@@ -17,6 +17,10 @@ using Minimiser = Result (*)(const Problem&, Algorithm, const Params&);
 /// empty when they can try.
 std::string past_heuristic_limits(const Problem& p);
 
+/// The same for output `k` of `pla`; the output's function is built only
+/// when the PLA's inputs alone do not decide it.
+std::string past_heuristic_limits(const Pla& pla, unsigned k);
+
 /// Output `k` of `pla` on its own: `minimiser` where the heuristics' limits
 /// allow, the cube-level engine from the output's ON cubes otherwise.
 PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params,
@@ -39,6 +43,10 @@ PlaOutputResult output_rows(const Pla& pla, unsigned k);
 /// cut the work short.
 PlaCover best_joint_cover(const Pla& pla, const std::vector<Cover>& per_output, const Params& params,
                           bool& out_of_time);
+
+/// The same from the per-output covers already joined into rows of the PLA
+/// (`join_outputs`).
+PlaCover best_joint_cover(const Pla& pla, const PlaCover& joined, const Params& params, bool& out_of_time);
 
 /// A shared cover of a whole PLA with what is proven about its rows.
 struct JointCover {

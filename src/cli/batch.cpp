@@ -106,6 +106,28 @@ bool joint(const Source& s, const RunSettings& settings) {
          s.selected.size() == s.pla.outputs;
 }
 
+// An output whose own rows were to start the joint run, given them as its
+// cover after all (the joint run failed or did not run), checked if asked.
+void take_own_rows(Outcome& o, const RunSettings& settings) {
+  if (!o.own_rows || !o.result) return;
+  const Source& source = *o.source;
+  o.result->cover = output_rows(source.pla, o.output).result.cover;
+  o.own_rows = false;
+  if (settings.verify) {
+    const PlaCheck check = verify(output_pla(source.pla, o.output),
+                                  pla_cover(model::to_cube_set(source.pla.inputs, o.result->cover.cubes)));
+    o.verification = Verification{check.ok, check.fault};
+  }
+}
+
+// The rows of `cover` that feed output k.
+std::size_t share_size(const PlaCover& cover, unsigned k) {
+  const model::CubeSet& set = cubes(cover);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < set.size(); ++i) n += model::output(set.shape(), set[i], k) ? 1 : 0;
+  return n;
+}
+
 // Best and exact mode on each whole PLA: the outputs' covers improved
 // together (exact mode then searching from best mode's cover), each output's
 // cover then being its share of the shared rows.
@@ -116,9 +138,15 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
     std::vector<Outcome*> mine;
     for (Outcome& o : outcomes)
       if (o.source == &s) mine.push_back(&o);
-    if (std::any_of(mine.begin(), mine.end(), [](const Outcome* o) { return !o->result; })) continue;
-    std::vector<Cover> covers;
-    for (const Outcome* o : mine) covers.push_back(o->result->cover);
+    std::size_t shared_out = 0;  // outputs given their share of the shared cover
+    // The outputs not given a share keep their own covers.
+    auto keep_own = [&] {
+      for (std::size_t i = shared_out; i < mine.size(); ++i) take_own_rows(*mine[i], settings);
+    };
+    if (std::any_of(mine.begin(), mine.end(), [](const Outcome* o) { return !o->result; })) {
+      keep_own();
+      continue;
+    }
     const auto start = std::chrono::steady_clock::now();
     Params params = settings.params;
     params.threads = std::max(1u, settings.jobs);
@@ -137,36 +165,46 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
         bound = std::max(bound, exact.lower_bound);
         late = exact.out_of_time;
       } else {
-        shared = best_joint_cover(s.pla, covers, params, late);
+        // The outputs' covers joined one at a time: the own rows of an
+        // output past the deadline are built only here.
+        const PlaCover joined =
+            join_outputs(s.pla.inputs, s.pla.outputs, [&](unsigned k, Cover& scratch) -> const Cover* {
+              if (!mine[k]->own_rows) return &mine[k]->result->cover;
+              scratch = output_rows(s.pla, k).result.cover;
+              return &scratch;
+            });
+        shared = best_joint_cover(s.pla, joined, params, late);
         if (settings.lower_bound) bound = std::max(bound, row_lower_bound(s.pla, shared, deadline));
       }
+      const auto whole = std::make_shared<const PlaCover>(std::move(shared));
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      for (Outcome* o : mine) {
+      for (; shared_out < mine.size(); ++shared_out) {
+        Outcome* o = mine[shared_out];
         Result& r = *o->result;
-        r.cover = shared.output(o->output);
+        r.cover = Cover{};
+        o->shared = whole;
+        o->own_rows = false;
         r.algorithm = settings.algorithm;
         r.out_of_time = settings.algorithm == Algorithm::exact ? late : r.out_of_time || late;
         // The output's bound on cubes now speaks of its share of the rows.
-        r.proven_minimal = r.lower_bound && *r.lower_bound >= r.cover.cubes.size();
-        o->rows = shared.size();
+        r.proven_minimal = r.lower_bound && *r.lower_bound >= share_size(*whole, o->output);
+        o->rows = whole->size();
         o->row_bound = bound;
-        o->rows_proven = bound >= shared.size();
+        o->rows_proven = bound >= whole->size();
         o->milliseconds += ms;
-        if (o->verification) {
+        if (settings.verify) {
           // The check is redone on the cover handed out.
-          Pla one;
-          one.name = s.pla.name;
-          one.inputs = s.pla.inputs;
-          one.outputs = 1;
-          one.on = s.pla.on.select_outputs({o->output});
-          one.dc = s.pla.dc.select_outputs({o->output});
-          const PlaCheck check = verify(one, shared.select_outputs({o->output}));
+          const PlaCheck check = verify(output_pla(s.pla, o->output), whole->select_outputs({o->output}));
           o->verification = Verification{check.ok, check.fault};
         }
       }
     } catch (const std::bad_alloc&) {
       // The per-output covers stand.
+      keep_own();
+    } catch (...) {
+      keep_own();
+      throw;
     }
   }
 }
@@ -174,10 +212,11 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
 void run_one(Outcome& o, const RunSettings& settings) {
   try {
     const Source& source = *o.source;
-    o.problem = source.function(o.output);
-    const Problem& problem = o.problem;
     const auto start = std::chrono::steady_clock::now();
     std::optional<Result> result;
+    // A problem file's function; a PLA output's is built only where needed.
+    std::optional<Problem> problem;
+    if (!source.is_pla) problem = o.function();
     // Best mode on a whole PLA starts from each output's own cover (the best
     // of the eight, or the cube-level engine's for an output with many
     // minterms), or past the deadline from the output's own rows; exact mode
@@ -186,31 +225,38 @@ void run_one(Outcome& o, const RunSettings& settings) {
     const bool late = together && (settings.algorithm == Algorithm::exact ||
                                    (settings.params.deadline && settings.params.deadline->passed()));
     if (source.is_pla) {
-      PlaOutputResult r = late       ? output_rows(source.pla, o.output)
-                          : together ? joint_start(source.pla, o.output, settings.params, settings.minimiser)
-                                     : minimise_output(source.pla, o.output, settings.algorithm,
-                                                       settings.params, settings.minimiser);
-      if (late) r.cube_level = past_heuristic_limits(problem);
+      PlaOutputResult r;
+      if (late) {
+        // The output's own rows start the joint run, which builds them.
+        r.result.algorithm = Algorithm::all;
+        r.result.out_of_time = true;
+        r.cube_level = past_heuristic_limits(source.pla, o.output);
+        o.own_rows = true;
+      } else {
+        r = together ? joint_start(source.pla, o.output, settings.params, settings.minimiser)
+                     : minimise_output(source.pla, o.output, settings.algorithm, settings.params,
+                                       settings.minimiser);
+      }
       o.cube_level = std::move(r.cube_level);
       o.cube_start = r.cube_start;
       result = std::move(r.result);
     } else {
-      result = settings.minimiser(problem, settings.algorithm, settings.params);
+      result = settings.minimiser(*problem, settings.algorithm, settings.params);
     }
     o.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (settings.lower_bound && !result->lower_bound && o.cube_level.empty() && !late && !o.cube_start) {
-      result->lower_bound = lower_bound(problem);
+      result->lower_bound = lower_bound(problem ? *problem : o.function());
       result->proven_minimal = *result->lower_bound >= result->cover.cubes.size();
     }
-    if (settings.verify) {
+    if (settings.verify && !o.own_rows) {
       if (source.is_pla) {
         // By containment of cubes, for outputs of any size.
         const PlaCheck check = verify(output_pla(source.pla, o.output),
-                                      pla_cover(model::to_cube_set(problem.n, result->cover.cubes)));
+                                      pla_cover(model::to_cube_set(source.pla.inputs, result->cover.cubes)));
         o.verification = Verification{check.ok, check.fault};
       } else {
-        o.verification = brevot::verify(problem, result->cover);
+        o.verification = brevot::verify(*problem, result->cover);
       }
     }
     o.result = std::move(result);
@@ -248,8 +294,11 @@ double function_size(const Source& s, unsigned k) {
 std::vector<Outcome> run(const std::vector<Source>& sources, const RunSettings& settings) {
   std::vector<Outcome> outcomes;
   for (const Source& s : sources)
-    for (const unsigned k : s.selected)
-      outcomes.push_back(Outcome{&s, k, {}, {}, {}, {}, 0.0, {}, false, {}, {}});
+    for (const unsigned k : s.selected) {
+      outcomes.push_back(Outcome{});
+      outcomes.back().source = &s;
+      outcomes.back().output = k;
+    }
 
   // The largest functions first, so that no thread is left with a long one at the end.
   std::vector<std::size_t> order(outcomes.size());
@@ -291,7 +340,7 @@ std::string algorithm_label(Algorithm a) {
 std::string sop_line(const Outcome& o) {
   const Source& s = *o.source;
   std::string line = cli::printable(s.output_name(o.output)) + " =";
-  const Cover& cover = o.result->cover;
+  const Cover cover = o.cover();
   if (cover.cubes.empty()) return line + " 0\n";
   const unsigned n = cover.cubes.front().width();
   std::vector<std::string> names;  // in PLA input order
@@ -311,16 +360,16 @@ void put_cubes(std::string& out, const std::vector<Cube>& cubes) {
 
 // The block the dialogue appends to its result file.
 std::string result_block(const Outcome& o) {
-  const Problem& p = o.problem;
   const Result& r = *o.result;
   // The echo of a problem file is its lists as typed, as the dialogue's is.
-  std::string out = o.source->problem ? o.source->echo : echo_block(problem_file_text(p));
+  std::string out = o.source->problem ? o.source->echo : echo_block(problem_file_text(o.function()));
+  const Cover cover = o.cover();
   out += kCoverHeading;
-  put_cubes(out, r.cover.cubes);
+  put_cubes(out, cover.cubes);
   out += "\n";
   return out +
          run_report(r.stats.generation_seconds, r.stats.minimisation_seconds,
-                    static_cast<unsigned>(r.cover.cubes.size()), static_cast<long>(r.stats.memory_bytes),
+                    static_cast<unsigned>(cover.cubes.size()), static_cast<long>(r.stats.memory_bytes),
                     algorithm_label(r.algorithm)) +
          std::string(kRunSeparator);
 }
@@ -332,13 +381,14 @@ std::string json_outcome(const Outcome& o) {
                   ", \"n\": " + std::to_string(s.pla.inputs);
   if (!o.result) return j + ", \"error\": " + cli::json_string(o.error) + "}";
   const Result& r = *o.result;
-  const Cost cost = r.cover.cost();
+  const Cover cover = o.cover();
+  const Cost cost = cover.cost();
   j += ", \"heuristic\": " + cli::json_string(std::string(name(r.algorithm)));
   j += ", \"covered_by\": ";
   j += o.cube_level.empty() && !o.cube_start ? "\"heuristics\"" : "\"cube-level engine\"";
   j += ", \"cubes\": [";
-  for (std::size_t i = 0; i < r.cover.cubes.size(); ++i)
-    j += (i ? ", " : "") + cli::json_string(r.cover.cubes[i].text());
+  for (std::size_t i = 0; i < cover.cubes.size(); ++i)
+    j += (i ? ", " : "") + cli::json_string(cover.cubes[i].text());
   j += "], \"cube_count\": " + std::to_string(cost.cubes) +
        ", \"literals\": " + std::to_string(cost.literals) + ", \"milliseconds\": " + number(o.milliseconds);
   j += ", \"verified\": ";
@@ -394,11 +444,11 @@ std::string format(const std::string& format, const std::vector<Source>& sources
       if (terminal) {
         for (std::string& name : header.input_names) name = cli::printable(name);
       }
-      std::vector<Cover> list;
+      std::vector<const Outcome*> list;
       std::vector<unsigned> written;
       for (const Outcome& o : outcomes) {
         if (o.source != &s || !o.result) continue;
-        list.push_back(o.result->cover);
+        list.push_back(&o);
         written.push_back(o.output);
         if (!s.pla.output_names.empty()) {
           header.output_names.push_back(terminal ? cli::printable(s.output_name(o.output))
@@ -418,7 +468,15 @@ std::string format(const std::string& format, const std::vector<Source>& sources
         }
       }
       std::ostringstream text;
-      write_pla(text, header, list, pla_type);
+      // The covers joined one at a time: a large PLA's shares, all made at
+      // once, would take outputs x rows x inputs bytes.
+      const PlaCover joined =
+          join_outputs(s.pla.inputs, header.outputs, [&](unsigned k, Cover& scratch) -> const Cover* {
+            if (!list[k]->shared) return &list[k]->result->cover;
+            scratch = list[k]->cover();
+            return &scratch;
+          });
+      write_pla(text, header, joined, pla_type);
       out += text.str();
     }
     return out;
@@ -435,7 +493,7 @@ std::string format(const std::string& format, const std::vector<Source>& sources
       out += result_block(o);
     } else {  // cubes
       if (covers > 1) out += "# " + cli::printable(o.source->label(o.output)) + "\n";
-      put_cubes(out, o.result->cover.cubes);
+      put_cubes(out, o.cover().cubes);
     }
   }
   return out;
@@ -488,7 +546,7 @@ std::string stats_table(const std::vector<Outcome>& outcomes) {
     row(!o.cube_level.empty() || o.cube_start ? "cubes"
         : r.runs.empty()                      ? std::string(name(r.algorithm))
                                               : "cover",
-        r.cover.cost(), o.milliseconds, "");
+        o.cover().cost(), o.milliseconds, "");
     if (o.rows) {
       out += "  the PLA's shared cover: " + std::to_string(*o.rows) + " rows";
       if (o.row_bound) out += ", lower bound " + std::to_string(*o.row_bound) + " rows";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,7 +60,6 @@ struct Source {
 struct Outcome {
   const Source* source = nullptr;
   unsigned output = 0;
-  Problem problem;               ///< the output's function, as the heuristics see it
   std::optional<Result> result;  ///< empty when the run failed
   std::string error;             ///< why it failed
   std::optional<Verification> verification;
@@ -76,6 +76,21 @@ struct Outcome {
   std::optional<std::size_t> rows;
   std::optional<std::size_t> row_bound;
   bool rows_proven = false;
+  /// Best and exact mode on a whole PLA: the shared cover, of which the
+  /// output's cover is its share; `result->cover` is then left empty (a
+  /// large PLA's shares, all held, would take outputs x rows x inputs bytes).
+  std::shared_ptr<const PlaCover> shared;
+  /// Best mode on a whole PLA past the deadline, and exact mode: the output's
+  /// own rows start the shared cover; built when the joint run needs them.
+  bool own_rows = false;
+
+  /// The output's cover: `result->cover`, or its share of `shared`. Only
+  /// for an outcome with a result.
+  Cover cover() const { return shared ? shared->output(output) : result->cover; }
+  /// The output's function as the heuristics see it, built when asked for:
+  /// held for every output of a large PLA at once, the functions would
+  /// take outputs x rows x inputs bytes.
+  Problem function() const { return source->function(output); }
 };
 
 /// Reads `text` (the whole content of `name`) as a PLA or a problem file:

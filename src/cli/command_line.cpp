@@ -93,11 +93,12 @@ std::vector<cli::MapFunction> map_functions(const std::vector<batch::Outcome>& o
   std::vector<cli::MapFunction> maps;
   for (const batch::Outcome& o : outcomes) {
     if (!o.result || !drawable(*o.source)) continue;
-    const Problem& problem = o.problem;
+    Problem problem = o.function();
     std::vector<std::string> names;
     for (unsigned j = 0; j < problem.n; ++j)
       names.push_back(cli::printable(o.source->variable_name(problem.n - 1 - j)));
-    maps.push_back({cli::printable(o.source->label(o.output)), problem, o.result->cover, std::move(names)});
+    maps.push_back(
+        {cli::printable(o.source->label(o.output)), std::move(problem), o.cover(), std::move(names)});
   }
   return maps;
 }

@@ -1,6 +1,8 @@
 // \brief The packed cubes behind a `PlaCover`, for the library's own code.
 #pragma once
 
+#include <functional>
+
 #include "brevot/pla.hpp"
 #include "model/cube_set.hpp"
 
@@ -27,5 +29,11 @@ struct PlaCoverAccess {
 inline model::CubeSet& cubes(PlaCover& c) { return detail::PlaCoverAccess::set(c); }
 inline const model::CubeSet& cubes(const PlaCover& c) { return detail::PlaCoverAccess::set(c); }
 inline PlaCover pla_cover(model::CubeSet set) { return detail::PlaCoverAccess::make(std::move(set)); }
+
+/// `join_outputs` of `outputs` covers taken one at a time: `cover_of(k,
+/// scratch)` gives output k's cover, held elsewhere or built into `scratch`,
+/// so that no more than one is made at once.
+PlaCover join_outputs(unsigned inputs, unsigned outputs,
+                      const std::function<const Cover*(unsigned, Cover&)>& cover_of);
 
 }  // namespace brevot

@@ -137,11 +137,18 @@ PlaCover PlaCover::select_outputs(const std::vector<unsigned>& ks) const {
 }
 
 PlaCover join_outputs(unsigned inputs, const std::vector<Cover>& covers) {
-  model::CubeSet rows(model::Shape(inputs, static_cast<unsigned>(covers.size())));
+  return join_outputs(inputs, static_cast<unsigned>(covers.size()),
+                      [&](unsigned k, Cover&) { return &covers[k]; });
+}
+
+PlaCover join_outputs(unsigned inputs, unsigned outputs,
+                      const std::function<const Cover*(unsigned, Cover&)>& cover_of) {
+  model::CubeSet rows(model::Shape(inputs, outputs));
   const model::Shape& s = rows.shape();
   std::unordered_map<std::string, std::size_t> row_of;
-  for (std::size_t k = 0; k < covers.size(); ++k) {
-    for (const Cube& cube : covers[k].cubes) {
+  for (unsigned k = 0; k < outputs; ++k) {
+    Cover scratch;
+    for (const Cube& cube : cover_of(k, scratch)->cubes) {
       if (cube.width() != inputs)
         throw Error(MessageId::row_width, {std::to_string(cube.width()), std::to_string(inputs)});
       const auto [it, fresh] = row_of.emplace(cube.text(), rows.size());
