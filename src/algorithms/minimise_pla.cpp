@@ -148,11 +148,15 @@ PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Mi
   return r;
 }
 
-PlaOutputResult output_rows(const Pla& pla, unsigned k) {
-  PlaOutputResult r;
+model::CubeSet own_rows(const Pla& pla, unsigned k) {
   model::CubeSet on = model::output_function(cubes(pla.on), k);
   model::remove_contained(on);
-  r.result.cover = model::to_cover(on, 0);
+  return on;
+}
+
+PlaOutputResult output_rows(const Pla& pla, unsigned k) {
+  PlaOutputResult r;
+  r.result.cover = model::to_cover(own_rows(pla, k), 0);
   r.result.algorithm = Algorithm::all;
   r.result.out_of_time = true;
   return r;

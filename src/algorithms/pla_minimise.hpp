@@ -7,6 +7,7 @@
 
 #include "brevot/minimise.hpp"
 #include "brevot/pla.hpp"
+#include "model/cube_set.hpp"
 #include "runtime/deadline.hpp"
 
 namespace brevot {
@@ -30,6 +31,9 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
 /// heuristics' best (`all`) while the output is small, the cube-level engine
 /// (`cube_start` set) once their minterm arrays would cost more than it.
 PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Minimiser minimiser = minimise);
+
+/// Output `k`'s own ON rows, none contained in another.
+model::CubeSet own_rows(const Pla& pla, unsigned k);
 
 /// Output `k`'s own ON rows as its cover: a start of the joint run when no
 /// time is left for the heuristics.

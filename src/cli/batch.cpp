@@ -121,11 +121,12 @@ void take_own_rows(Outcome& o, const RunSettings& settings) {
 }
 
 // The rows of `cover` that feed output k.
-std::size_t share_size(const PlaCover& cover, unsigned k) {
+model::CubeSet share_rows(const PlaCover& cover, unsigned k) {
   const model::CubeSet& set = cubes(cover);
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < set.size(); ++i) n += model::output(set.shape(), set[i], k) ? 1 : 0;
-  return n;
+  model::CubeSet rows(set.shape());
+  for (std::size_t i = 0; i < set.size(); ++i)
+    if (model::output(set.shape(), set[i], k)) rows.add(set[i]);
+  return rows;
 }
 
 // Best and exact mode on each whole PLA: the outputs' covers improved
@@ -167,12 +168,15 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
       } else {
         // The outputs' covers joined one at a time: the own rows of an
         // output past the deadline are built only here.
-        const PlaCover joined =
-            join_outputs(s.pla.inputs, s.pla.outputs, [&](unsigned k, Cover& scratch) -> const Cover* {
-              if (!mine[k]->own_rows) return &mine[k]->result->cover;
-              scratch = output_rows(s.pla, k).result.cover;
-              return &scratch;
-            });
+        OutputJoin join(s.pla.inputs, s.pla.outputs);
+        for (unsigned k = 0; k < s.pla.outputs; ++k) {
+          if (mine[k]->own_rows) {
+            join.add(k, own_rows(s.pla, k));
+          } else {
+            join.add(k, mine[k]->result->cover);
+          }
+        }
+        const PlaCover joined = join.take();
         shared = best_joint_cover(s.pla, joined, params, late);
         if (settings.lower_bound) bound = std::max(bound, row_lower_bound(s.pla, shared, deadline));
       }
@@ -188,7 +192,7 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
         r.algorithm = settings.algorithm;
         r.out_of_time = settings.algorithm == Algorithm::exact ? late : r.out_of_time || late;
         // The output's bound on cubes now speaks of its share of the rows.
-        r.proven_minimal = r.lower_bound && *r.lower_bound >= share_size(*whole, o->output);
+        r.proven_minimal = r.lower_bound && *r.lower_bound >= share_rows(*whole, o->output).size();
         o->rows = whole->size();
         o->row_bound = bound;
         o->rows_proven = bound >= whole->size();
@@ -470,12 +474,15 @@ std::string format(const std::string& format, const std::vector<Source>& sources
       std::ostringstream text;
       // The covers joined one at a time: a large PLA's shares, all made at
       // once, would take outputs x rows x inputs bytes.
-      const PlaCover joined =
-          join_outputs(s.pla.inputs, header.outputs, [&](unsigned k, Cover& scratch) -> const Cover* {
-            if (!list[k]->shared) return &list[k]->result->cover;
-            scratch = list[k]->cover();
-            return &scratch;
-          });
+      OutputJoin join(s.pla.inputs, header.outputs);
+      for (unsigned k = 0; k < header.outputs; ++k) {
+        if (list[k]->shared) {
+          join.add(k, share_rows(*list[k]->shared, list[k]->output));
+        } else {
+          join.add(k, list[k]->result->cover);
+        }
+      }
+      const PlaCover joined = join.take();
       write_pla(text, header, joined, pla_type);
       out += text.str();
     }

@@ -136,36 +136,53 @@ PlaCover PlaCover::select_outputs(const std::vector<unsigned>& ks) const {
   return pla_cover(std::move(out));
 }
 
-PlaCover join_outputs(unsigned inputs, const std::vector<Cover>& covers) {
-  return join_outputs(inputs, static_cast<unsigned>(covers.size()),
-                      [&](unsigned k, Cover&) { return &covers[k]; });
-}
+OutputJoin::OutputJoin(unsigned inputs, unsigned outputs)
+    : rows_(model::Shape(inputs, outputs)), scratch_(rows_.shape().input_words) {}
 
-PlaCover join_outputs(unsigned inputs, unsigned outputs,
-                      const std::function<const Cover*(unsigned, Cover&)>& cover_of) {
-  model::CubeSet rows(model::Shape(inputs, outputs));
-  const model::Shape& s = rows.shape();
-  std::unordered_map<std::string, std::size_t> row_of;
-  for (unsigned k = 0; k < outputs; ++k) {
-    Cover scratch;
-    for (const Cube& cube : cover_of(k, scratch)->cubes) {
-      if (cube.width() != inputs)
-        throw Error(MessageId::row_width, {std::to_string(cube.width()), std::to_string(inputs)});
-      const auto [it, fresh] = row_of.emplace(cube.text(), rows.size());
-      if (fresh) {
-        model::Word* c = rows.add();
-        for (unsigned j = 0; j < s.inputs; ++j) {
-          const char v = cube.text()[j];
-          model::set_input(c, j,
-                           v == '0'   ? model::Value::zero
-                           : v == '1' ? model::Value::one
-                                      : model::Value::free);
-        }
-      }
-      model::set_output(s, rows[it->second], static_cast<unsigned>(k), true);
+void OutputJoin::feed(unsigned k) {
+  const model::Shape& s = rows_.shape();
+  std::uint64_t h = 1469598103934665603ull;
+  for (const model::Word w : scratch_) h = (h ^ w) * 1099511628211ull;
+  for (auto [it, end] = row_of_.equal_range(h); it != end; ++it) {
+    if (std::equal(scratch_.begin(), scratch_.end(), rows_[it->second])) {
+      model::set_output(s, rows_[it->second], k, true);
+      return;
     }
   }
-  return pla_cover(std::move(rows));
+  model::Word* row = rows_.add();
+  std::copy(scratch_.begin(), scratch_.end(), row);
+  std::fill(row + s.input_words, row + s.words, model::Word{0});
+  model::set_output(s, row, k, true);
+  row_of_.emplace(h, rows_.size() - 1);
+}
+
+void OutputJoin::add(unsigned k, const Cover& cover) {
+  const unsigned inputs = rows_.shape().inputs;
+  for (const Cube& cube : cover.cubes) {
+    if (cube.width() != inputs)
+      throw Error(MessageId::row_width, {std::to_string(cube.width()), std::to_string(inputs)});
+    const std::string& t = cube.text();
+    for (unsigned j = 0; j < inputs; ++j) {
+      model::set_input(scratch_.data(), j,
+                       t[j] == '0'   ? model::Value::zero
+                       : t[j] == '1' ? model::Value::one
+                                     : model::Value::free);
+    }
+    feed(k);
+  }
+}
+
+void OutputJoin::add(unsigned k, const model::CubeSet& set) {
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    std::copy(set[i], set[i] + scratch_.size(), scratch_.begin());
+    feed(k);
+  }
+}
+
+PlaCover join_outputs(unsigned inputs, const std::vector<Cover>& covers) {
+  OutputJoin join(inputs, static_cast<unsigned>(covers.size()));
+  for (unsigned k = 0; k < covers.size(); ++k) join.add(k, covers[k]);
+  return join.take();
 }
 
 bool PlaCover::operator==(const PlaCover& other) const {
