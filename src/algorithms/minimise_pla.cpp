@@ -148,15 +148,39 @@ PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Mi
   return r;
 }
 
-model::CubeSet own_rows(const Pla& pla, unsigned k) {
-  model::CubeSet on = model::output_function(cubes(pla.on), k);
-  model::remove_contained(on);
+OwnRows::OwnRows(const Pla& pla) : pla_(pla) {
+  const model::CubeSet& on = cubes(pla.on);
+  const model::Shape& s = on.shape();
+  // Beyond this many pairs of rows, every output's rows are sifted instead.
+  constexpr std::size_t kMostPairs = std::size_t{1} << 22;
+  if (on.size() * on.size() > kMostPairs) return;
+  sift_all_ = false;
+  for (std::size_t i = 0; i < on.size() && !sift_all_; ++i)
+    for (std::size_t j = 0; j < on.size() && !sift_all_; ++j) {
+      bool inside = i != j;  // equal rows lie in each other
+      for (unsigned w = 0; w < s.input_words && inside; ++w) inside = (on[i][w] & ~on[j][w]) == 0;
+      if (!inside) continue;
+      pairs_.emplace_back(i, j);
+      sift_all_ = pairs_.size() > on.size();
+    }
+}
+
+model::CubeSet OwnRows::operator()(unsigned k) const {
+  model::CubeSet on = model::output_function(cubes(pla_.on), k);
+  const model::CubeSet& rows = cubes(pla_.on);
+  const model::Shape& s = rows.shape();
+  bool sift = sift_all_;
+  for (std::size_t p = 0; p < pairs_.size() && !sift; ++p)
+    sift = model::output(s, rows[pairs_[p].first], k) && model::output(s, rows[pairs_[p].second], k);
+  if (sift) model::remove_contained(on);
   return on;
 }
 
 PlaOutputResult output_rows(const Pla& pla, unsigned k) {
   PlaOutputResult r;
-  r.result.cover = model::to_cover(own_rows(pla, k), 0);
+  model::CubeSet on = model::output_function(cubes(pla.on), k);
+  model::remove_contained(on);
+  r.result.cover = model::to_cover(on, 0);
   r.result.algorithm = Algorithm::all;
   r.result.out_of_time = true;
   return r;

@@ -2,7 +2,9 @@
 // pipeline where it fits, the cube-level engine beyond), and all together.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brevot/minimise.hpp"
@@ -32,8 +34,20 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
 /// (`cube_start` set) once their minterm arrays would cost more than it.
 PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Minimiser minimiser = minimise);
 
-/// Output `k`'s own ON rows, none contained in another.
-model::CubeSet own_rows(const Pla& pla, unsigned k);
+/// The outputs' own ON rows, none lying in another, as `output_rows` has
+/// them, for many outputs: which rows of the PLA lie in which is found once,
+/// and an output none of whose rows lies in another is not sifted again.
+class OwnRows {
+ public:
+  explicit OwnRows(const Pla& pla);
+  /// Output `k`'s own ON rows.
+  model::CubeSet operator()(unsigned k) const;
+
+ private:
+  const Pla& pla_;
+  std::vector<std::pair<std::size_t, std::size_t>> pairs_;  // row first lies in row second
+  bool sift_all_ = true;                                    // too many rows or pairs to look up
+};
 
 /// Output `k`'s own ON rows as its cover: a start of the joint run when no
 /// time is left for the heuristics.

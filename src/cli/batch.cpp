@@ -169,9 +169,10 @@ void run_joint(std::vector<Outcome>& outcomes, const std::vector<Source>& source
         // The outputs' covers joined one at a time: the own rows of an
         // output past the deadline are built only here.
         OutputJoin join(s.pla.inputs, s.pla.outputs);
+        const OwnRows own_rows(s.pla);
         for (unsigned k = 0; k < s.pla.outputs; ++k) {
           if (mine[k]->own_rows) {
-            join.add(k, own_rows(s.pla, k));
+            join.add(k, own_rows(k));
           } else {
             join.add(k, mine[k]->result->cover);
           }
