@@ -184,6 +184,7 @@ bool super_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime
                 unsigned threads) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
+  d.check();
   if (n < 2 || !space.off) return false;
   CubeSet reduced(s);
   reduced.reserve(n);
@@ -191,6 +192,7 @@ bool super_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime
   std::vector<char> use(n, 1), shrunk(n, 0);
   const CubeIndex index(f, dc);
   runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
+    d.check();
     shrunk[i] = reduced_cube(f, use, i, dc, reduced[i], d, &index) && !model::equal(s, reduced[i], f[i]);
   });
   std::vector<std::size_t> small;

@@ -147,7 +147,8 @@ bool last_gasp(model::CubeSet& f, const model::CubeSet& dc, const Space& space, 
 /// Each cube reduced on its own, and each reduced cube grown into the primes
 /// it lies in (as many as a fixed bound on the search finds), all added at
 /// once and the cover made irredundant; returns true (and replaces `f`) when
-/// that lowers the cost. Needs the OFF-set (false without it).
+/// that lowers the cost. Needs the OFF-set (false without it). Throws
+/// `runtime::Interrupted` once `d` has passed, `f` left as it was.
 bool super_gasp(model::CubeSet& f, const model::CubeSet& dc, const Space& space, const runtime::Deadline& d,
                 unsigned threads);
 

@@ -393,6 +393,12 @@ TEST(CubeLoop, SuperGaspFindsCheaperPrimeCovers) {
     } else {
       EXPECT_TRUE(one == cover) << what;
     }
+    // Past the deadline it stops at once, the cover as it was.
+    CubeSet late = cover;
+    EXPECT_THROW(cube_steps::super_gasp(late, f.dc, space, runtime::Deadline::in_seconds(0), 1),
+                 runtime::Interrupted)
+        << what;
+    EXPECT_TRUE(late == cover) << what;
   }
   EXPECT_GT(cheaper, 0);
 }
