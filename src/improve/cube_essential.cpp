@@ -7,9 +7,12 @@
 // F and D at distance one (restricted to p), their intersection with those
 // at distance zero, over all of p's outputs when the cube feeds an output
 // that p does not.
+#include <bit>
+
 #include "improve/cube_steps.hpp"
 #include "model/algebra.hpp"
 #include "model/cube_extra.hpp"
+#include "model/cube_words.hpp"
 
 namespace brevot::improve::cube_steps {
 
@@ -52,12 +55,36 @@ CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& 
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   std::vector<char> essential(n, 0);
+  // Only cubes that fix at most one input the other way from p can be at
+  // distance one or less: the columns of F and D (per input value, the cubes
+  // fixing it) count those inputs up to two for every cube at once.
+  CubeSet all = f;
+  all.append(dc);
+  const OffColumns columns(all);
+  const std::size_t set_words = columns.set_words;
   runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     d.check();
+    const Word* p = f[i];
+    std::vector<Word> once(set_words, 0), twice(set_words, 0);
+    for (unsigned w = 0; w < s.input_words; ++w) {
+      const Word fixed_low = model::detail::kLow & ~(p[w] & (p[w] >> 1));
+      for (Word m = p[w] & (fixed_low | (fixed_low << 1)); m; m &= m - 1) {
+        // The other value of the input whose value bit this is.
+        const unsigned other = static_cast<unsigned>(std::countr_zero(m)) ^ 1u;
+        const Word* column = columns.column(w * 64 + other);
+        for (std::size_t k = 0; k < set_words; ++k) {
+          twice[k] |= once[k] & column[k];
+          once[k] |= column[k];
+        }
+      }
+    }
     CubeSet h(s);
-    for (std::size_t k = 0; k < n; ++k)
-      if (k != i) add_shared(s, f[i], f[k], h);
-    for (std::size_t k = 0; k < dc.size(); ++k) add_shared(s, f[i], dc[k], h);
+    for (std::size_t k = 0; k < set_words; ++k)
+      for (Word m = ~twice[k]; m; m &= m - 1) {
+        const std::size_t r = k * 64 + static_cast<std::size_t>(std::countr_zero(m));
+        if (r >= all.size()) break;
+        if (r != i) add_shared(s, p, all[r], h);
+      }
     essential[i] = h.empty() || !model::may_be_tautology(h) || !is_tautology(h, d);
   });
   CubeSet e(s);
