@@ -74,6 +74,8 @@ struct Prepared {
   std::optional<cube_steps::OffColumns> columns;
   std::optional<cube_steps::CubeIndex> on_dc_index;
   cube_steps::Space space;
+  /// `off` holds the plain recursion's disjoint cubes.
+  bool disjoint_off = false;
 
   Prepared(const FunctionSets& f, const runtime::Deadline& d) : on_dc(f.on) {
     on_dc.append(f.dc);
@@ -87,8 +89,12 @@ struct Prepared {
       // OFF cubes, which they weigh more evenly); where they grow too many,
       // the merging complement, often far smaller.
       const std::size_t bound = off_set_bound(on_dc);
-      if (model::bounded_complement(on_dc, bound, off, d) || model::complement(on_dc, bound, off, d))
+      if (model::bounded_complement(on_dc, bound, off, d)) {
         space.off = &off;
+        disjoint_off = true;
+      } else if (model::complement(on_dc, bound, off, d)) {
+        space.off = &off;
+      }
     } else {
       space.off = &f.off;
     }
@@ -102,6 +108,27 @@ struct Prepared {
   }
   Prepared(const Prepared&) = delete;
   Prepared& operator=(const Prepared&) = delete;
+};
+
+/// The same space with the OFF-set cut by the merging complement instead,
+/// when that takes fewer cubes than the disjoint ones of `p`.
+struct MergedOff {
+  CubeSet off;
+  std::optional<cube_steps::OffColumns> columns;
+  cube_steps::Space space;
+
+  /// False, and nothing to use, when `p` has no disjoint OFF-set or the
+  /// merging complement would need as many cubes.
+  bool make(const Prepared& p, const runtime::Deadline& d) {
+    if (!p.disjoint_off || p.off.size() < 2) return false;
+    off = CubeSet(p.off.shape());
+    if (!model::complement(p.on_dc, p.off.size() - 1, off, d)) return false;
+    columns.emplace(off);
+    space = p.space;
+    space.off = &off;
+    space.off_columns = &*columns;
+    return true;
+  }
 };
 
 /// How a run of the loop goes on where it stops.
@@ -222,11 +249,25 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
       if (cost_of(starts[i]) < cost_of(starts[best])) best = i;
     return starts[best];
   }
-  const cube_steps::Space* space = &prepared->space;
+  // Expansion picks its primes by counts of OFF cubes, so how the OFF-set
+  // is cut steers it: where the merging complement cuts it into fewer cubes,
+  // the first start expands against those, the others against the disjoint
+  // ones, and the better result is kept.
+  MergedOff merged;
+  bool use_merged = false;
+  if (starts.size() > 1) {
+    try {
+      use_merged = merged.make(*prepared, s.deadline);
+    } catch (const runtime::Interrupted&) {
+      // Out of time: every start keeps the disjoint cubes.
+    }
+  }
+  auto space_of = [&](std::size_t i) { return i == 0 && use_merged ? &merged.space : &prepared->space; };
   std::vector<CubeSet> results(starts.size());
   // The starts share the threads; each run's steps get its share.
-  runtime::for_each_index(starts.size(), s.threads,
-                          [&](std::size_t i) { results[i] = run_loop(f, space, starts[i], s, Run::plain); });
+  runtime::for_each_index(starts.size(), s.threads, [&](std::size_t i) {
+    results[i] = run_loop(f, space_of(i), starts[i], s, Run::plain);
+  });
   // Each start's cover taken further by shuffled passes: the loop stops in
   // other places from other starts, and the passes move each elsewhere. The
   // best (the earliest on a tie) goes through the loop once more first; the
@@ -244,7 +285,7 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
     if (fresh[i]) further.push_back(i);
   runtime::for_each_index(further.size(), s.threads, [&](std::size_t q) {
     const std::size_t i = further[q];
-    results[i] = run_loop(f, space, results[i], s, i == first ? Run::shuffled : Run::settled);
+    results[i] = run_loop(f, space_of(i), results[i], s, i == first ? Run::shuffled : Run::settled);
   });
   std::size_t best = further.front();
   for (std::size_t i : further)
@@ -255,10 +296,10 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   CubeSet probe = results[best];
   bool lower = false;
   try {
-    lower = cube_steps::super_gasp(probe, f.dc, *space, s.deadline, s.threads);
+    lower = cube_steps::super_gasp(probe, f.dc, *space_of(best), s.deadline, s.threads);
   } catch (const runtime::Interrupted&) {
   }
-  if (lower) results[best] = run_loop(f, space, probe, s, Run::super);
+  if (lower) results[best] = run_loop(f, space_of(best), probe, s, Run::super);
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.
   return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);

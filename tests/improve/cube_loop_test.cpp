@@ -177,6 +177,13 @@ TEST(CubeLoop, RandomFunctionsAgainstTruthTables) {
     expect_cover(f, best, what);
     EXPECT_LE(cost(best), cost(split)) << what;
     EXPECT_LE(cost(best), cost(from_on)) << what;
+    // The OFF-set found by complement (disjoint cubes, or the merging
+    // complement's where those are fewer), and one thread as two.
+    const FunctionSets found{f.on, f.dc, CubeSet(s)};
+    const CubeSet one = best_cover(found, {split, f.on}, {{}, 1});
+    expect_cover(f, one, what);
+    EXPECT_LE(cost(one), cost(split)) << what;
+    EXPECT_TRUE(one == best_cover(found, {split, f.on}, {{}, 2})) << what;
     if (::testing::Test::HasFailure()) return;
   }
 }
