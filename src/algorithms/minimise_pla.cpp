@@ -75,6 +75,14 @@ Result cube_level_output(const Pla& pla, unsigned k, Algorithm algorithm, const 
   f.dc = model::output_function(cubes(pla.dc), k);
   model::CubeSet start = f.on;
   model::remove_contained(start);
+  result.algorithm = algorithm;
+  if (params.deadline && params.deadline->passed()) {
+    // Not started by the deadline: the output keeps its own rows, and the
+    // engine's setup (its OFF-set, a complement) is not paid for.
+    result.cover = model::to_cover(start, 0);
+    result.out_of_time = true;
+    return result;
+  }
   improve::LoopSettings loop;
   if (params.deadline) loop.deadline = *params.deadline;
   loop.threads = params.threads;
