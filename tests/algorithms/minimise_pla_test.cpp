@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "algorithms/pla_minimise.hpp"
 #include "brevot/brevot.hpp"
+#include "io/pla_access.hpp"
+#include "model/convert.hpp"
 
 namespace brevot {
 namespace {
@@ -24,6 +27,50 @@ Pla random_pla(std::mt19937& rng, unsigned n, unsigned m, unsigned rows) {
   }
   std::istringstream in(text);
   return read_pla(in, "random.pla");
+}
+
+Pla pla_of(const std::string& text) {
+  std::istringstream in(text);
+  return read_pla(in, "table.pla");
+}
+
+// Many outputs' own rows are taken with the PLA's rows that lie in others
+// found once; an output is sifted only when two of its rows lie in each
+// other. Each output must still get exactly output_rows' cover, and the
+// covers joined from packed rows the same PLA rows as join_outputs gives.
+TEST(MinimisePla, OwnRowsOfManyOutputsAreEachOutputsOwnRows) {
+  std::vector<Pla> plas = {
+      // Row 1 lies in row 0 and row 2 equals row 0: output 0, fed by all
+      // three, keeps row 0 alone; output 2 is fed by rows 1 and 3, which lie
+      // in no other, and keeps both.
+      pla_of(".i 3\n.o 3\n1-- 100\n10- 101\n1-- 100\n0-1 011\n"),
+      // No row lies in another: no output is sifted.
+      pla_of(".i 4\n.o 2\n10-- 11\n01-- 10\n--11 01\n"),
+  };
+  std::mt19937 rng(77);
+  for (int round = 0; round < 6; ++round) {
+    // Narrow rows lie in one another often (every output sifted), wide ones rarely.
+    const unsigned n = round % 2 ? 3 + rng() % 3 : 40 + rng() % 40;
+    plas.push_back(random_pla(rng, n, 3 + rng() % 6, 5 + rng() % 30));
+  }
+  for (std::size_t c = 0; c < plas.size(); ++c) {
+    const Pla& pla = plas[c];
+    const OwnRows own(pla);
+    OutputJoin join(pla.inputs, pla.outputs);
+    std::vector<Cover> covers;
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      const model::CubeSet rows = own(k);
+      covers.push_back(output_rows(pla, k).result.cover);
+      EXPECT_EQ(model::to_cover(rows, 0).cubes, covers.back().cubes) << "case " << c << " output " << k;
+      // Packed rows for the even outputs, cube strings for the odd ones.
+      if (k % 2 == 0) {
+        join.add(k, rows);
+      } else {
+        join.add(k, covers.back());
+      }
+    }
+    EXPECT_EQ(join.take(), join_outputs(pla.inputs, covers)) << "case " << c;
+  }
 }
 
 TEST(MinimisePla, BestSharesRowsAndIsNeverWorseThanTheOutputsApart) {
@@ -125,11 +172,6 @@ TEST(MinimisePla, BestOnOneOutputIsNeverWorseThanTheOutputAlone) {
     two.threads = 2;
     EXPECT_EQ(minimise(pla, Algorithm::best, two).cover, joint.cover) << i;
   }
-}
-
-Pla pla_of(const std::string& text) {
-  std::istringstream in(text);
-  return read_pla(in, "table.pla");
 }
 
 // The fewest rows of small PLAs, worked out by hand; a minterm both ON and
