@@ -22,19 +22,58 @@ using model::CubeSet;
 using model::Shape;
 using model::Word;
 
+namespace {
+
+/// Every cube of a cover reduced on its own against the others as they stand.
+struct ReducedEach {
+  CubeSet cubes;
+  std::vector<char> shrunk;  // cube i got smaller
+};
+
+ReducedEach reduce_each(const CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsigned threads) {
+  const Shape& s = f.shape();
+  const std::size_t n = f.size();
+  ReducedEach r{CubeSet(s), std::vector<char>(n, 0)};
+  r.cubes.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) r.cubes.add();
+  std::vector<char> use(n, 1);
+  const CubeIndex index(f, dc);
+  runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
+    d.check();
+    r.shrunk[i] = reduced_cube(f, use, i, dc, r.cubes[i], d, &index) && !model::equal(s, r.cubes[i], f[i]);
+  });
+  return r;
+}
+
+/// Offers the candidates to the cover: each one no cube holds is added, the
+/// irredundant cover of the whole taken, and kept when it costs less than f.
+bool offer(CubeSet& f, const CubeSet& dc, const std::vector<const Word*>& candidates,
+           const runtime::Deadline& d, unsigned threads) {
+  const Shape& s = f.shape();
+  CubeSet g = f;
+  bool added = false;
+  for (const Word* c : candidates) {
+    bool seen = false;
+    for (std::size_t i = 0; i < g.size() && !seen; ++i) seen = model::contains(s, g[i], c);
+    if (seen) continue;
+    g.add(c);
+    added = true;
+  }
+  if (!added) return false;
+  irredundant(g, dc, d, threads);
+  if (!(cost_of(g) < cost_of(f))) return false;
+  f = std::move(g);
+  return true;
+}
+
+}  // namespace
+
 bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime::Deadline& d,
                unsigned threads) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   if (n < 2) return false;
-  CubeSet reduced(s);
-  reduced.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) reduced.add();
-  std::vector<char> use(n, 1), shrunk(n, 0);
-  const CubeIndex index(f, dc);
-  runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
-    shrunk[i] = reduced_cube(f, use, i, dc, reduced[i], d, &index) && !model::equal(s, reduced[i], f[i]);
-  });
+  const auto [reduced, shrunk] = reduce_each(f, dc, d, threads);
   std::vector<const Word*> small;
   for (std::size_t i = 0; i < n; ++i)
     if (shrunk[i]) small.push_back(reduced[i]);
@@ -52,21 +91,10 @@ bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime:
     if (!expand_cube(s, grown[k], s.full().data(), space, others, &hit, d)) return;
     for (char h : hit) useful[k] |= h;
   });
-  CubeSet g = f;
-  bool added = false;
-  for (std::size_t k = 0; k < small.size(); ++k) {
-    if (!useful[k]) continue;
-    bool seen = false;
-    for (std::size_t i = 0; i < g.size() && !seen; ++i) seen = model::contains(s, g[i], grown[k]);
-    if (seen) continue;
-    g.add(grown[k]);
-    added = true;
-  }
-  if (!added) return false;
-  irredundant(g, dc, d, threads);
-  if (!(cost_of(g) < cost_of(f))) return false;
-  f = std::move(g);
-  return true;
+  std::vector<const Word*> candidates;
+  for (std::size_t k = 0; k < small.size(); ++k)
+    if (useful[k]) candidates.push_back(grown[k]);
+  return offer(f, dc, candidates, d, threads);
 }
 
 namespace {
@@ -186,15 +214,7 @@ bool super_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime
   const std::size_t n = f.size();
   d.check();
   if (n < 2 || !space.off) return false;
-  CubeSet reduced(s);
-  reduced.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) reduced.add();
-  std::vector<char> use(n, 1), shrunk(n, 0);
-  const CubeIndex index(f, dc);
-  runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
-    d.check();
-    shrunk[i] = reduced_cube(f, use, i, dc, reduced[i], d, &index) && !model::equal(s, reduced[i], f[i]);
-  });
+  const auto [reduced, shrunk] = reduce_each(f, dc, d, threads);
   std::vector<std::size_t> small;
   for (std::size_t i = 0; i < n; ++i)
     if (shrunk[i]) small.push_back(i);
@@ -204,22 +224,10 @@ bool super_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime
     d.check();
     PrimesThrough(s, reduced[small[k]], *space.off).find(primes[k]);
   });
-  CubeSet g = f;
-  bool added = false;
-  for (const CubeSet& ps : primes) {
-    for (std::size_t q = 0; q < ps.size(); ++q) {
-      bool seen = false;
-      for (std::size_t i = 0; i < g.size() && !seen; ++i) seen = model::contains(s, g[i], ps[q]);
-      if (seen) continue;
-      g.add(ps[q]);
-      added = true;
-    }
-  }
-  if (!added) return false;
-  irredundant(g, dc, d, threads);
-  if (!(cost_of(g) < cost_of(f))) return false;
-  f = std::move(g);
-  return true;
+  std::vector<const Word*> candidates;
+  for (const CubeSet& ps : primes)
+    for (std::size_t q = 0; q < ps.size(); ++q) candidates.push_back(ps[q]);
+  return offer(f, dc, candidates, d, threads);
 }
 
 }  // namespace brevot::improve::cube_steps
