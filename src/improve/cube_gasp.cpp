@@ -73,7 +73,9 @@ bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime:
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   if (n < 2) return false;
-  const auto [reduced, shrunk] = reduce_each(f, dc, d, threads);
+  const ReducedEach each = reduce_each(f, dc, d, threads);
+  const CubeSet& reduced = each.cubes;
+  const std::vector<char>& shrunk = each.shrunk;
   std::vector<const Word*> small;
   for (std::size_t i = 0; i < n; ++i)
     if (shrunk[i]) small.push_back(reduced[i]);
@@ -214,7 +216,9 @@ bool super_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime
   const std::size_t n = f.size();
   d.check();
   if (n < 2 || !space.off) return false;
-  const auto [reduced, shrunk] = reduce_each(f, dc, d, threads);
+  const ReducedEach each = reduce_each(f, dc, d, threads);
+  const CubeSet& reduced = each.cubes;
+  const std::vector<char>& shrunk = each.shrunk;
   std::vector<std::size_t> small;
   for (std::size_t i = 0; i < n; ++i)
     if (shrunk[i]) small.push_back(i);
