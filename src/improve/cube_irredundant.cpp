@@ -74,17 +74,10 @@ bool CubeIndex::meeting(const Word* c, std::vector<Word>& out) const {
   return any != 0;
 }
 
-bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
-                const CubeSet& b, const runtime::Deadline& d, const CubeIndex* index) {
+bool gather_cofactors(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
+                      const CubeSet& b, const CubeIndex* index, CubeSet& cof) {
   const Shape& s = a.shape();
-  // The cofactors go to a buffer this thread keeps.
-  thread_local CubeSet cof;
-  if (cof.shape() == s)
-    cof.clear();
-  else
-    cof = CubeSet(s);
   const std::size_t na = a.size(), nb = b.size();
-  // A cube holding c settles it; the others that meet c give their cofactors.
   auto take_a = [&](std::size_t i) {
     if (i == skip_a || (use_a && !(*use_a)[i]) || !model::intersects(s, a[i], c)) return false;
     if (model::contains(s, a[i], c)) return true;
@@ -105,12 +98,26 @@ bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a,
         const std::size_t r = k * 64 + static_cast<std::size_t>(std::countr_zero(m));
         if (r < na ? take_a(r) : take_b(r - na)) return true;
       }
-  } else {
-    for (std::size_t i = 0; i < na; ++i)
-      if (take_a(i)) return true;
-    for (std::size_t i = 0; i < nb; ++i)
-      if (take_b(i)) return true;
+    return false;
   }
+  for (std::size_t i = 0; i < na; ++i)
+    if (take_a(i)) return true;
+  for (std::size_t i = 0; i < nb; ++i)
+    if (take_b(i)) return true;
+  return false;
+}
+
+bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
+                const CubeSet& b, const runtime::Deadline& d, const CubeIndex* index) {
+  const Shape& s = a.shape();
+  // The cofactors go to a buffer this thread keeps.
+  thread_local CubeSet cof;
+  if (cof.shape() == s)
+    cof.clear();
+  else
+    cof = CubeSet(s);
+  // A cube holding c settles it; the others that meet c give their cofactors.
+  if (gather_cofactors(c, a, use_a, skip_a, b, index, cof)) return true;
   if (cof.empty() || !model::may_be_tautology(cof)) return false;
   return is_tautology(cof, d);
 }

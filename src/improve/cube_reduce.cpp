@@ -32,33 +32,7 @@ bool reduced_cube(const CubeSet& f, const std::vector<char>& use, std::size_t i,
   const Shape& s = f.shape();
   const Word* c = f[i];
   CubeSet cof(s);
-  const std::size_t nf = f.size(), nd = dc.size();
-  auto take_f = [&](std::size_t k) {
-    if (k == i || !use[k] || !model::intersects(s, f[k], c)) return true;
-    if (model::contains(s, f[k], c)) return false;
-    model::add_cofactor(s, f[k], c, cof);
-    return true;
-  };
-  auto take_dc = [&](std::size_t k) {
-    if (!model::intersects(s, dc[k], c)) return true;
-    if (model::contains(s, dc[k], c)) return false;
-    model::add_cofactor(s, dc[k], c, cof);
-    return true;
-  };
-  if (index) {
-    thread_local std::vector<Word> near;
-    index->meeting(c, near);
-    for (std::size_t k = 0; k < near.size(); ++k)
-      for (Word m = near[k]; m; m &= m - 1) {
-        const std::size_t r = k * 64 + static_cast<std::size_t>(std::countr_zero(m));
-        if (!(r < nf ? take_f(r) : take_dc(r - nf))) return false;
-      }
-  } else {
-    for (std::size_t k = 0; k < nf; ++k)
-      if (!take_f(k)) return false;
-    for (std::size_t k = 0; k < nd; ++k)
-      if (!take_dc(k)) return false;
-  }
+  if (gather_cofactors(c, f, &use, i, dc, index, cof)) return false;
   // Sampled minterms that only c covers give a part of the answer at once;
   // when they already span c, c cannot shrink.
   std::vector<Word> seed(s.words);

@@ -44,6 +44,14 @@ class CubeIndex {
   std::vector<model::Word> columns_;  // part p's cubes at p * set_words_
 };
 
+/// Adds to `cof` the cofactor by `c` of every cube meeting `c` among those
+/// of `a` (with `use_a[i]`, all when `use_a` is null, never cube `skip_a`)
+/// and of `b`, found through `index` (a `CubeIndex` of `a` and `b`) when
+/// given; true, at once, when one of them holds `c`.
+bool gather_cofactors(const model::Word* c, const model::CubeSet& a, const std::vector<char>* use_a,
+                      std::size_t skip_a, const model::CubeSet& b, const CubeIndex* index,
+                      model::CubeSet& cof);
+
 /// True when `c` lies in the cubes of `a` (those with `use_a[i]`, all when
 /// `use_a` is null, never cube `skip_a`) and the cubes of `b`; `index`, when
 /// given, is a `CubeIndex` of `a` and `b`. Throws `runtime::Interrupted`
