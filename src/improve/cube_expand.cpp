@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <span>
 
 #include "improve/cube_steps.hpp"
 #include "model/algebra.hpp"
@@ -162,7 +163,7 @@ namespace {
 /// `columns`, when given, is the OFF-set's (`OffColumns`).
 template <unsigned IW, unsigned W>
 bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const CubeSet& off,
-                        const std::vector<const Word*>& targets, std::vector<char>* covered,
+                        std::span<const Word* const> targets, std::vector<char>* covered,
                         const std::uint32_t* held_counts, const OffColumns* columns,
                         const runtime::Deadline& d) {
   const unsigned w = W ? W : s.words;
@@ -226,15 +227,16 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     free[i] = allowed[i] & ~c[i] & s.full(i);
     any_free |= free[i] != 0;
   }
-  // Targets still worth trying: not yet inside c, and needing only free parts.
-  std::vector<std::uint32_t> candidates;
+  // Targets still worth trying: not yet inside c, and needing only free
+  // parts. Both only grow false as c grows and parts are lowered: every
+  // target is a candidate until the first look at them sifts them.
+  std::vector<std::uint32_t> candidates(targets.size());
+  std::iota(candidates.begin(), candidates.end(), 0u);
   auto reachable = [&](const Word* t) {
     for (unsigned i = 0; i < w; ++i)
       if ((t[i] & ~(c[i] | free[i])) != 0) return false;
     return true;
   };
-  for (std::uint32_t t = 0; t < targets.size(); ++t)
-    if (!holds(c, targets[t]) && reachable(targets[t])) candidates.push_back(t);
 
   // Per part: how many active OFF cubes it would unblock, and how many
   // targets hold it (counted once). With the OFF-set's columns, an active
@@ -248,61 +250,183 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   std::vector<Word> kills;
   const std::size_t set_words = columns ? columns->set_words : 0;
   std::vector<Word> active_set(set_words), apart_set(set_words), may(set_words);
+  // With the columns (and outputs), each round works on sets of OFF cubes
+  // a word at a time (`column_round`); the active cubes are `active_set`.
+  const bool by_columns = columns && w > iw;
+  std::vector<Word> ones, twos, fixed_apart, shared_out, free_out, singles, kept_apart;
+  if (by_columns) {
+    for (std::size_t r = 0; r < off_size; r += 64)
+      active_set[r / 64] = off_size - r >= 64 ? ~Word{0} : (Word{1} << (off_size - r)) - 1;
+    for (auto* v : {&ones, &twos, &fixed_apart, &shared_out, &free_out, &singles, &kept_apart})
+      v->resize(set_words);
+  }
+  // One round of the scan below on sets of OFF cubes. Every active cube
+  // gets its count of blocking variables (0, 1 or more: bit-sliced in
+  // `ones`, `twos`) at once. The cubes with one left lower their parts in
+  // the order of the cubes, which a scan sees as it goes: a cube with more
+  // is dropped when one of its parts was lowered by a cube before it (its
+  // outputs, when apart: all of its free ones were).
+  auto column_round = [&] {
+    std::size_t lo = 0, hi = set_words;
+    while (lo < hi && active_set[lo] == 0) ++lo;
+    while (hi > lo && active_set[hi - 1] == 0) --hi;
+    std::fill(apart_set.begin(), apart_set.end(), 0);
+    for (std::size_t k = lo; k < hi; ++k)
+      ones[k] = twos[k] = fixed_apart[k] = shared_out[k] = free_out[k] = 0;
+    // The inputs c fixes: the value it lacks is a blocking part of every
+    // cube in its column; one that can no longer be raised keeps them off.
+    auto each_missing = [&](auto&& f) {
+      for (unsigned i = 0; i < iw; ++i) {
+        const Word fixed_low = low_bits[i] & ~(c[i] & (c[i] >> 1));
+        for (Word m = ~c[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1) f(i, m & (~m + 1));
+      }
+    };
+    each_missing([&](unsigned i, Word b) {
+      const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(b)));
+      if (free[i] & b) {
+        for (std::size_t k = lo; k < hi; ++k) twos[k] |= ones[k] & column[k], ones[k] |= column[k];
+      } else {
+        for (std::size_t k = lo; k < hi; ++k) fixed_apart[k] |= column[k];
+      }
+    });
+    for (unsigned i = iw; i < w; ++i) {
+      for (Word m = c[i]; m; m &= m - 1) {
+        const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+        for (std::size_t k = lo; k < hi; ++k) shared_out[k] |= column[k];
+      }
+      for (Word m = free[i]; m; m &= m - 1) {
+        const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+        for (std::size_t k = lo; k < hi; ++k) free_out[k] |= column[k];
+      }
+    }
+    for (std::size_t k = lo; k < hi; ++k) {
+      // Sharing no output with c is one more blocking variable, while one of
+      // the cube's outputs may still be raised.
+      const Word apart = ~shared_out[k] & free_out[k];
+      twos[k] |= ones[k] & apart, ones[k] |= apart;
+      const Word live = active_set[k] & ~fixed_apart[k] & (shared_out[k] | free_out[k]);
+      singles[k] = live & ones[k] & ~twos[k];
+      active_set[k] = live & twos[k];
+    }
+    // The first single cube holding `column` (among `extra`, when given);
+    // set_words * 64 when none.
+    auto first_single = [&](const Word* column, const Word* extra) {
+      for (std::size_t k = lo; k < hi; ++k) {
+        Word m = singles[k] & column[k];
+        if (extra) m &= extra[k];
+        if (m) return k * 64 + static_cast<std::size_t>(std::countr_zero(m));
+      }
+      return set_words * 64;
+    };
+    each_missing([&](unsigned i, Word b) {
+      if (!(free[i] & b)) return;
+      const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(b)));
+      const std::size_t first = first_single(column, nullptr);
+      if (first == set_words * 64) return;
+      free[i] &= ~b;
+      // Cubes after the first single one find the part lowered.
+      std::size_t k = first / 64;
+      active_set[k] &= ~(column[k] & ~((Word{2} << (first % 64)) - 1));
+      for (++k; k < hi; ++k) active_set[k] &= ~column[k];
+    });
+    for (std::size_t k = lo; k < hi; ++k) {
+      kept_apart[k] = shared_out[k];
+      fixed_apart[k] = ~shared_out[k];  // now: apart from c's outputs
+    }
+    for (unsigned i = iw; i < w; ++i) {
+      for (Word m = free[i]; m; m &= m - 1) {
+        const Word b = m & (~m + 1);
+        const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(b)));
+        const std::size_t first = first_single(column, fixed_apart.data());
+        // Apart cubes before the first single one holding the output may still raise it.
+        std::size_t k = lo;
+        if (first != set_words * 64) {
+          free[i] &= ~b;
+          for (; k < first / 64; ++k) kept_apart[k] |= column[k];
+          kept_apart[k] |= column[k] & ((Word{1} << (first % 64)) - 1);
+        } else {
+          for (; k < hi; ++k) kept_apart[k] |= column[k];
+        }
+      }
+    }
+    for (std::size_t k = lo; k < hi; ++k) {
+      active_set[k] &= kept_apart[k];
+      apart_set[k] = active_set[k] & ~shared_out[k];
+    }
+    // A free part stays blocked while an active cube depends on it.
+    for (unsigned i = 0; i < w; ++i) {
+      blocked[i] = 0;
+      for (Word m = free[i]; m; m &= m - 1) {
+        const Word b = m & (~m + 1);
+        const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(b)));
+        const Word* set = i < iw ? active_set.data() : apart_set.data();
+        for (std::size_t k = lo; k < hi; ++k)
+          if (column[k] & set[k]) {
+            blocked[i] |= b;
+            break;
+          }
+      }
+    }
+  };
   while (any_free) {
     d.check();
-    std::fill(blocked.begin(), blocked.end(), 0);
-    if (columns) {
-      std::fill(active_set.begin(), active_set.end(), 0);
-      std::fill(apart_set.begin(), apart_set.end(), 0);
+    if (by_columns) {
+      column_round();
     } else {
-      kills.resize(active.size() * w);
-    }
-    std::size_t kept = 0;
-    for (std::uint32_t r : active) {
-      const Word* q = off[r];
-      // Whether r has a blocking part left (some), and more than one (more).
-      bool some = false, more = false, permanent = false;
-      for (unsigned i = 0; i < iw; ++i) {
-        const Word x = c[i] & q[i];
-        const Word e = low_bits[i] & ~(x | (x >> 1));
-        const Word k = q[i] & (e | (e << 1));
-        permanent |= (k & ~free[i]) != 0;
-        const Word part = k & free[i];
-        kill[i] = part;
-        more |= (part & (part - 1)) != 0 || (some && part != 0);
-        some |= part != 0;
-      }
-      if (permanent) continue;
-      Word shared = 0;
-      for (unsigned i = iw; i < w; ++i) shared |= c[i] & q[i];
-      const bool apart = shared == 0 && w > iw;
-      if (apart) {
-        Word any = 0;
-        for (unsigned i = iw; i < w; ++i) {
-          kill[i] = q[i] & free[i];
-          any |= kill[i];
-        }
-        if (any == 0) continue;
-        more |= some;
-        some = true;
-      } else {
-        for (unsigned i = iw; i < w; ++i) kill[i] = 0;
-      }
-      if (!more) {
-        // One way left to keep r off: never raise the parts that remove it.
-        for (unsigned i = 0; i < w; ++i) free[i] &= ~kill[i];
-        continue;
-      }
-      for (unsigned i = 0; i < w; ++i) blocked[i] |= kill[i];
+      std::fill(blocked.begin(), blocked.end(), 0);
       if (columns) {
-        active_set[r / 64] |= Word{1} << (r % 64);
-        if (apart) apart_set[r / 64] |= Word{1} << (r % 64);
+        std::fill(active_set.begin(), active_set.end(), 0);
+        std::fill(apart_set.begin(), apart_set.end(), 0);
       } else {
-        std::copy_n(kill, w, kills.data() + kept * w);
+        kills.resize(active.size() * w);
       }
-      active[kept++] = r;
+      std::size_t kept = 0;
+      for (std::uint32_t r : active) {
+        const Word* q = off[r];
+        // Whether r has a blocking part left (some), and more than one (more).
+        bool some = false, more = false, permanent = false;
+        for (unsigned i = 0; i < iw; ++i) {
+          const Word x = c[i] & q[i];
+          const Word e = low_bits[i] & ~(x | (x >> 1));
+          const Word k = q[i] & (e | (e << 1));
+          permanent |= (k & ~free[i]) != 0;
+          const Word part = k & free[i];
+          kill[i] = part;
+          more |= (part & (part - 1)) != 0 || (some && part != 0);
+          some |= part != 0;
+        }
+        if (permanent) continue;
+        Word shared = 0;
+        for (unsigned i = iw; i < w; ++i) shared |= c[i] & q[i];
+        const bool apart = shared == 0 && w > iw;
+        if (apart) {
+          Word any = 0;
+          for (unsigned i = iw; i < w; ++i) {
+            kill[i] = q[i] & free[i];
+            any |= kill[i];
+          }
+          if (any == 0) continue;
+          more |= some;
+          some = true;
+        } else {
+          for (unsigned i = iw; i < w; ++i) kill[i] = 0;
+        }
+        if (!more) {
+          // One way left to keep r off: never raise the parts that remove it.
+          for (unsigned i = 0; i < w; ++i) free[i] &= ~kill[i];
+          continue;
+        }
+        for (unsigned i = 0; i < w; ++i) blocked[i] |= kill[i];
+        if (columns) {
+          active_set[r / 64] |= Word{1} << (r % 64);
+          if (apart) apart_set[r / 64] |= Word{1} << (r % 64);
+        } else {
+          std::copy_n(kill, w, kills.data() + kept * w);
+        }
+        active[kept++] = r;
+      }
+      active.resize(kept);
     }
-    active.resize(kept);
     any_free = false;
     for (unsigned i = 0; i < w; ++i) {
       const Word raise = free[i] & ~blocked[i];
@@ -440,9 +564,8 @@ void added_region(const Shape& s, const Word* c, unsigned bit, Word* region) {
 /// cofactored by the region it adds. Targets first (nearest first), then the
 /// parts most other cubes hold.
 bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& on_dc,
-                   const PointSampler& sampler, const CubeIndex* index,
-                   const std::vector<const Word*>& targets, std::vector<char>* covered,
-                   const runtime::Deadline& d) {
+                   const PointSampler& sampler, const CubeIndex* index, std::span<const Word* const> targets,
+                   std::vector<char>* covered, const runtime::Deadline& d) {
   const unsigned w = s.words;
   const CubeSet none(s);
   std::vector<Word> free(w), grown(w);
@@ -521,7 +644,7 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
 }
 
 bool expand_one(const Shape& s, Word* c, const Word* allowed, const Space& space,
-                const std::vector<const Word*>& targets, std::vector<char>* covered,
+                std::span<const Word* const> targets, std::vector<char>* covered,
                 const std::uint32_t* held_counts, const runtime::Deadline& d) {
   if (space.off) {
     if (s.input_words == 1 && s.words == 2)
@@ -540,8 +663,8 @@ bool expand_one(const Shape& s, Word* c, const Word* allowed, const Space& space
 
 bool expand_cube(const Shape& s, Word* c, const Word* allowed, const Space& space,
                  const std::vector<const Word*>& targets, std::vector<char>* covered,
-                 const runtime::Deadline& d) {
-  return expand_one(s, c, allowed, space, targets, covered, nullptr, d);
+                 const runtime::Deadline& d, const std::uint32_t* held_counts) {
+  return expand_one(s, c, allowed, space, targets, covered, held_counts, d);
 }
 
 void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
@@ -562,36 +685,39 @@ void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return weight[a] < weight[b]; });
 
-  std::vector<char> done(n, 0);
   // Per part: how many cubes not yet done hold it (the targets' counts).
   std::vector<std::uint32_t> held = column;
   auto set_done = [&](std::uint32_t j) {
-    done[j] = 1;
     for (unsigned i = 0; i < s.words; ++i)
       for (Word k = f[j][i]; k; k &= k - 1) --held[i * 64 + std::countr_zero(k)];
   };
   CubeSet out(s);
   out.reserve(n);
   std::vector<Word> c(s.words);
-  std::vector<const Word*> targets;
-  std::vector<std::uint32_t> target_index;
+  // The cubes not yet done, in order, from `next` on; the cubes a prime
+  // covers are taken out after each expansion.
+  std::vector<const Word*> targets(n);
+  std::vector<std::uint32_t> target_index = order;
+  for (std::size_t o = 0; o < n; ++o) targets[o] = f[order[o]];
   std::vector<char> hit;
-  for (std::size_t o = 0; o < n; ++o) {
-    const std::uint32_t j = order[o];
-    if (done[j]) continue;
+  for (std::size_t next = 0; next < targets.size();) {
+    const std::uint32_t j = target_index[next++];
     set_done(j);
-    targets.clear();
-    target_index.clear();
-    for (std::size_t p = o + 1; p < n; ++p) {
-      if (done[order[p]]) continue;
-      targets.push_back(f[order[p]]);
-      target_index.push_back(order[p]);
-    }
+    const std::span<const Word* const> rest(targets.data() + next, targets.size() - next);
     std::copy(f[j], f[j] + s.words, c.begin());
-    hit.assign(targets.size(), 0);
-    if (expand_one(s, c.data(), s.full().data(), space, targets, &hit, held.data(), d)) {
-      for (std::size_t t = 0; t < targets.size(); ++t)
-        if (hit[t]) set_done(target_index[t]);
+    hit.assign(rest.size(), 0);
+    if (expand_one(s, c.data(), s.full().data(), space, rest, &hit, held.data(), d)) {
+      std::size_t kept = next;
+      for (std::size_t t = 0; t < rest.size(); ++t) {
+        if (hit[t]) {
+          set_done(target_index[next + t]);
+        } else {
+          targets[kept] = targets[next + t];
+          target_index[kept++] = target_index[next + t];
+        }
+      }
+      targets.resize(kept);
+      target_index.resize(kept);
     }
     out.add(c.data());
   }

@@ -85,12 +85,21 @@ bool last_gasp(CubeSet& f, const CubeSet& dc, const Space& space, const runtime:
   grown.reserve(small.size());
   for (std::size_t k = 0; k < small.size(); ++k) grown.add(small[k]);
   std::vector<char> useful(small.size(), 0);
+  // Per part, how many of the small cubes hold it: less the cube's own, the
+  // counts of its targets.
+  std::vector<std::uint32_t> held_all(static_cast<std::size_t>(s.words) * 64, 0);
+  for (const Word* q : small)
+    for (unsigned i = 0; i < s.words; ++i)
+      for (Word m = q[i]; m; m &= m - 1) ++held_all[i * 64 + std::countr_zero(m)];
   runtime::for_each_index(small.size(), step_threads(small.size(), threads), [&](std::size_t k) {
     std::vector<const Word*> others;
     for (std::size_t o = 0; o < small.size(); ++o)
       if (o != k) others.push_back(small[o]);
+    std::vector<std::uint32_t> held = held_all;
+    for (unsigned i = 0; i < s.words; ++i)
+      for (Word m = small[k][i]; m; m &= m - 1) --held[i * 64 + std::countr_zero(m)];
     std::vector<char> hit(others.size(), 0);
-    if (!expand_cube(s, grown[k], s.full().data(), space, others, &hit, d)) return;
+    if (!expand_cube(s, grown[k], s.full().data(), space, others, &hit, d, held.data())) return;
     for (char h : hit) useful[k] |= h;
   });
   std::vector<const Word*> candidates;

@@ -116,10 +116,11 @@ struct Space {
 /// most of them first), then part by part (against the OFF-set: the part
 /// blocking the fewest OFF cubes first). Returns false, leaving `c` as it
 /// was, when `c` meets the OFF-set. `covered` (one per target, may be null)
-/// is set for every target the prime contains.
+/// is set for every target the prime contains. `held_counts`, when given,
+/// holds per part (bit of a cube) how many targets hold it.
 bool expand_cube(const model::Shape& s, model::Word* c, const model::Word* allowed, const Space& space,
                  const std::vector<const model::Word*>& targets, std::vector<char>* covered,
-                 const runtime::Deadline& d);
+                 const runtime::Deadline& d, const std::uint32_t* held_counts = nullptr);
 
 /// Every cube of `f` made prime, cubes inside an earlier prime dropped.
 void expand(model::CubeSet& f, const Space& space, const runtime::Deadline& d);

@@ -257,17 +257,23 @@ TEST(CubeLoop, EssentialPrimesAsTheTruthTableHasThem) {
 // one and of several input and output words.
 TEST(CubeLoop, ExpansionByTheOffSetsColumnsAsByItsCubes) {
   std::mt19937 rng(2024);
-  const unsigned shapes[][2] = {{6, 3}, {5, 16}, {36, 4}, {8, 70}};
-  for (int trial = 0; trial < 100; ++trial) {
-    const Shape s(shapes[trial % 4][0], shapes[trial % 4][1]);
+  // {12, 6}: OFF-sets of some hundred cubes, over several words of columns.
+  const unsigned shapes[][2] = {{6, 3}, {5, 16}, {36, 4}, {8, 70}, {12, 6}};
+  for (int trial = 0; trial < 125; ++trial) {
+    const Shape s(shapes[trial % 5][0], shapes[trial % 5][1]);
     const FunctionSets f = random_function(rng, s, 8 + rng() % 24, rng() % 24, s.inputs > 20 ? 85 : 40);
     const std::string what = "trial " + std::to_string(trial);
     const cube_steps::OffColumns columns(f.off);
     const cube_steps::Space plain{&f.off, nullptr, nullptr}, indexed{&f.off, nullptr, nullptr, &columns};
     for (std::size_t i = 0; i < f.on.size(); ++i) {
       std::vector<Word> a(f.on[i], f.on[i] + s.words), b = a;
-      ASSERT_TRUE(cube_steps::expand_cube(s, a.data(), s.full().data(), plain, {}, nullptr, {})) << what;
-      ASSERT_TRUE(cube_steps::expand_cube(s, b.data(), s.full().data(), indexed, {}, nullptr, {})) << what;
+      // Every other cube may raise only some parts (about three in four).
+      std::vector<Word> allowed = s.full();
+      auto word64 = [&] { return Word{rng()} << 32 | rng(); };
+      if (i % 2)
+        for (Word& word : allowed) word &= word64() | word64();
+      ASSERT_TRUE(cube_steps::expand_cube(s, a.data(), allowed.data(), plain, {}, nullptr, {})) << what;
+      ASSERT_TRUE(cube_steps::expand_cube(s, b.data(), allowed.data(), indexed, {}, nullptr, {})) << what;
       EXPECT_EQ(model::text(s, a.data()), model::text(s, b.data()))
           << what << ": from " << model::text(s, f.on[i]);
     }
