@@ -138,8 +138,11 @@ void PointSampler::may_raise(const Word* c, std::vector<char>& input_ok, std::ve
 OffColumns::OffColumns(const CubeSet& off) : set_words((off.size() + 63) / 64) {
   const Shape& s = off.shape();
   bits_.assign(static_cast<std::size_t>(s.words) * 64 * set_words, 0);
+  feeding_.assign(set_words, 0);
   for (std::size_t r = 0; r < off.size(); ++r) {
     const Word* q = off[r];
+    for (unsigned i = s.input_words; i < s.words; ++i)
+      if (q[i]) feeding_[r / 64] |= Word{1} << (r % 64);
     for (unsigned i = 0; i < s.words; ++i) {
       // An input field takes part only where the cube fixes it: one of its two bits.
       Word m = q[i];
@@ -195,7 +198,18 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   const std::size_t off_size = off.size();
   std::vector<std::uint32_t> active(off_size);
   std::iota(active.begin(), active.end(), 0u);
-  if (columns && w > iw) {
+  bool any_free = false;
+  std::vector<Word> free(w);
+  for (unsigned i = 0; i < w; ++i) {
+    free[i] = allowed[i] & ~c[i] & s.full(i);
+    any_free |= free[i] != 0;
+  }
+  // With the columns (and outputs), each round works on sets of OFF cubes
+  // a word at a time (`column_round`), the first one finding whether c
+  // meets the OFF-set.
+  const bool by_columns = columns && w > iw;
+  if (by_columns && any_free) {
+  } else if (columns && w > iw) {
     // Only an OFF cube feeding one of c's outputs, and fixing no input that
     // c fixes to the other value, may meet c.
     std::vector<Word> may(columns->set_words, 0);
@@ -219,14 +233,9 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     for (std::size_t r = 0; r < off_size; ++r)
       if (meets(c, off[r])) return false;
   }
-  std::vector<Word> free(w), blocked(w), kill_dynamic(W ? 0 : w), grown(w);
+  std::vector<Word> blocked(w), kill_dynamic(W ? 0 : w), grown(w);
   Word kill_fixed[W ? W : 1];
   Word* const kill = W ? kill_fixed : kill_dynamic.data();
-  bool any_free = false;
-  for (unsigned i = 0; i < w; ++i) {
-    free[i] = allowed[i] & ~c[i] & s.full(i);
-    any_free |= free[i] != 0;
-  }
   // Targets still worth trying: not yet inside c, and needing only free
   // parts. Both only grow false as c grows and parts are lowered: every
   // target is a candidate until the first look at them sifts them.
@@ -250,9 +259,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   std::vector<Word> kills;
   const std::size_t set_words = columns ? columns->set_words : 0;
   std::vector<Word> active_set(set_words), apart_set(set_words), may(set_words);
-  // With the columns (and outputs), each round works on sets of OFF cubes
-  // a word at a time (`column_round`); the active cubes are `active_set`.
-  const bool by_columns = columns && w > iw;
+  // The active cubes are `active_set` when by columns.
   std::vector<Word> ones, twos, fixed_apart, shared_out, free_out, singles, kept_apart;
   if (by_columns) {
     for (std::size_t r = 0; r < off_size; r += 64)
@@ -266,6 +273,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   // the order of the cubes, which a scan sees as it goes: a cube with more
   // is dropped when one of its parts was lowered by a cube before it (its
   // outputs, when apart: all of its free ones were).
+  bool first_round = true;
   auto column_round = [&] {
     std::size_t lo = 0, hi = set_words;
     while (lo < hi && active_set[lo] == 0) ++lo;
@@ -294,11 +302,30 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
         const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
         for (std::size_t k = lo; k < hi; ++k) shared_out[k] |= column[k];
       }
-      for (Word m = free[i]; m; m &= m - 1) {
-        const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
-        for (std::size_t k = lo; k < hi; ++k) free_out[k] |= column[k];
-      }
     }
+    // The cubes holding a free output: where every output is in c or free,
+    // those that share none with c feed some output at all.
+    bool dead_outputs = false;
+    for (unsigned i = iw; i < w; ++i) dead_outputs |= (s.full(i) & ~(c[i] | free[i])) != 0;
+    if (dead_outputs) {
+      for (unsigned i = iw; i < w; ++i)
+        for (Word m = free[i]; m; m &= m - 1) {
+          const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
+          for (std::size_t k = lo; k < hi; ++k) free_out[k] |= column[k];
+        }
+    } else {
+      const Word* feeding = columns->feeding();
+      for (std::size_t k = lo; k < hi; ++k) free_out[k] = feeding[k] & ~shared_out[k];
+    }
+    if (first_round) {
+      // Only an OFF cube sharing an output with c, and fixing no input that
+      // c fixes to the other value, may meet c.
+      first_round = false;
+      for (std::size_t k = lo; k < hi; ++k)
+        for (Word m = shared_out[k] & ~(ones[k] | fixed_apart[k]); m; m &= m - 1)
+          if (meets(c, off[k * 64 + static_cast<unsigned>(std::countr_zero(m))])) return false;
+    }
+    Word any_apart_single = 0;
     for (std::size_t k = lo; k < hi; ++k) {
       // Sharing no output with c is one more blocking variable, while one of
       // the cube's outputs may still be raised.
@@ -307,6 +334,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       const Word live = active_set[k] & ~fixed_apart[k] & (shared_out[k] | free_out[k]);
       singles[k] = live & ones[k] & ~twos[k];
       active_set[k] = live & twos[k];
+      any_apart_single |= singles[k] & apart;
     }
     // The first single cube holding `column` (among `extra`, when given);
     // set_words * 64 when none.
@@ -329,11 +357,13 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       active_set[k] &= ~(column[k] & ~((Word{2} << (first % 64)) - 1));
       for (++k; k < hi; ++k) active_set[k] &= ~column[k];
     });
-    for (std::size_t k = lo; k < hi; ++k) {
+    // Without a single cube apart, no output is lowered and every live cube
+    // apart holds a free one.
+    for (std::size_t k = lo; k < hi && any_apart_single; ++k) {
       kept_apart[k] = shared_out[k];
       fixed_apart[k] = ~shared_out[k];  // now: apart from c's outputs
     }
-    for (unsigned i = iw; i < w; ++i) {
+    for (unsigned i = iw; i < w && any_apart_single; ++i) {
       for (Word m = free[i]; m; m &= m - 1) {
         const Word b = m & (~m + 1);
         const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(b)));
@@ -350,7 +380,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       }
     }
     for (std::size_t k = lo; k < hi; ++k) {
-      active_set[k] &= kept_apart[k];
+      if (any_apart_single) active_set[k] &= kept_apart[k];
       apart_set[k] = active_set[k] & ~shared_out[k];
     }
     // A free part stays blocked while an active cube depends on it.
@@ -367,11 +397,12 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
           }
       }
     }
+    return true;
   };
   while (any_free) {
     d.check();
     if (by_columns) {
-      column_round();
+      if (!column_round()) return false;
     } else {
       std::fill(blocked.begin(), blocked.end(), 0);
       if (columns) {

@@ -95,9 +95,12 @@ class OffColumns {
   explicit OffColumns(const model::CubeSet& off);
   std::size_t set_words;  ///< words of one set: (OFF cubes + 63) / 64
   const model::Word* column(std::size_t part) const { return bits_.data() + part * set_words; }
+  /// The OFF cubes that feed some output.
+  const model::Word* feeding() const { return feeding_.data(); }
 
  private:
   std::vector<model::Word> bits_;
+  std::vector<model::Word> feeding_;
 };
 
 /// Where a cube may grow: away from the OFF-set when it is known (`off`,
