@@ -614,7 +614,10 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
     }
     if (reachable && raised > 0) near.emplace_back(raised, t);
   }
-  std::sort(near.begin(), near.end());
+  constexpr std::size_t kTargetTries = 24;
+  // Only the nearest few are tried.
+  const auto tried = near.begin() + static_cast<std::ptrdiff_t>(std::min(near.size(), kTargetTries));
+  std::partial_sort(near.begin(), tried, near.end());
   // The samples rule out most single raises at once; they are sampled again
   // after each raise. A raise of several parts holds the region of each
   // part's raise alone: one ruled out rules it out.
@@ -626,7 +629,6 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
     return word < s.input_words ? input_ok[word * 32 + (bit % 64) / 2] != 0
                                 : output_ok[(word - s.input_words) * 64 + bit % 64] != 0;
   };
-  constexpr std::size_t kTargetTries = 24;
   for (std::size_t k = 0; k < near.size() && k < kTargetTries; ++k) {
     d.check();
     const Word* t = targets[near[k].second];

@@ -16,6 +16,8 @@ using detail::zeros;
 
 /// Words compared at most by the pairwise containment check of one merge.
 constexpr double kMergePairWords = 4e6;
+/// From this many pairs on, the containment check of a merge goes by columns.
+constexpr double kColumnPairs = 4096;
 
 /// One complement at a time over cubes of one shape; the buffers of each
 /// level of the recursion are kept between runs.
@@ -45,6 +47,8 @@ class Complement : public detail::UnateRecursion {
   void merge_outputs(const std::vector<Word>& low, const std::vector<Word>& high, unsigned depth,
                      std::vector<Word>& out);
   void merge(const std::vector<Word>& low, const std::vector<Word>& high, unsigned j, std::vector<Word>& out);
+  void mark_inside(const std::vector<Word>& low, const std::vector<Word>& high, std::size_t n0,
+                   std::size_t n1);
   Word* grow(std::vector<Word>& out) const {
     if (out.size() >= max_words_) throw TooLarge{};
     out.resize(out.size() + w_);
@@ -263,27 +267,10 @@ void Complement::merge(const std::vector<Word>& low, const std::vector<Word>& hi
       mark0[a] = 2;
       mark1[b - n0] = 1;
     });
-    if (static_cast<double>(n0) * static_cast<double>(n1) * w_ <= kMergePairWords) {
-      for (std::size_t i1 = 0; i1 < n1; ++i1) {
-        if ((i1 & 255u) == 255u) deadline_.check();
-        if (mark1[i1] != 0) continue;
-        const Word* c1 = high.data() + i1 * w_;
-        for (std::size_t i0 = 0; i0 < n0; ++i0) {
-          if (mark0[i0] == 2) continue;
-          const Word* c0 = low.data() + i0 * w_;
-          Word over = 0, under = 0;
-          for (unsigned k = 0; k < w_; ++k) {
-            over |= c1[k] & ~c0[k];
-            under |= c0[k] & ~c1[k];
-          }
-          if (over == 0) {
-            mark1[i1] = 1;
-            break;
-          }
-          if (under == 0) mark0[i0] = 1;
-        }
-      }
-    }
+    const double pairs = static_cast<double>(n0) * static_cast<double>(n1);
+    if (pairs * w_ <= kMergePairWords)
+      detail::mark_inside(low.data(), n0, high.data(), n1, s_, mark0, mark1, pairs >= kColumnPairs,
+                          deadline_);
   }
   for (std::size_t i1 = 0; i1 < n1; ++i1) {
     Word* d = grow(out);
@@ -306,6 +293,104 @@ CubeSet to_set(const Shape& s, const std::vector<Word>& words) {
 }
 
 }  // namespace
+
+namespace detail {
+
+void mark_inside(const Word* low, std::size_t n0, const Word* high, std::size_t n1, const Shape& s,
+                 char* mark0, char* mark1, bool by_columns, const runtime::Deadline& deadline) {
+  const unsigned w = s.words;
+  if (!by_columns) {
+    for (std::size_t i1 = 0; i1 < n1; ++i1) {
+      if ((i1 & 255u) == 255u) deadline.check();
+      if (mark1[i1] != 0) continue;
+      const Word* c1 = high + i1 * w;
+      for (std::size_t i0 = 0; i0 < n0; ++i0) {
+        if (mark0[i0] == 2) continue;
+        const Word* c0 = low + i0 * w;
+        Word over = 0, under = 0;
+        for (unsigned k = 0; k < w; ++k) {
+          over |= c1[k] & ~c0[k];
+          under |= c0[k] & ~c1[k];
+        }
+        if (over == 0) {
+          mark1[i1] = 1;
+          break;
+        }
+        if (under == 0) mark0[i0] = 1;
+      }
+    }
+    return;
+  }
+  // By columns: per bit, the cubes of each half holding it, so that the
+  // cubes of one half inside a cube c of the other are those outside the
+  // columns of the bits c lacks. A cube of `high` is inside the first cube
+  // of `low` that holds it; the cubes of `low` inside it before that one
+  // are marked, as the check of every pair (which stops there) does.
+  thread_local std::vector<Word> columns0, columns1, pending, set;
+  thread_local std::vector<std::size_t> first_inside;
+  const std::size_t sw0 = (n0 + 63) / 64, sw1 = (n1 + 63) / 64;
+  const std::size_t bits = std::size_t{w} * 64;
+  const Word* full = s.full().data();
+  // Only the cubes the check of every pair looks at: of low, those not
+  // dropped; of high, those not yet marked.
+  auto build = [&](const Word* half, std::size_t n, std::size_t sw, const char* mark, char skip,
+                   std::vector<Word>& columns) {
+    columns.assign(bits * sw, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (mark[i] == skip) continue;
+      const Word* c = half + i * w;
+      for (unsigned k = 0; k < w; ++k)
+        for (Word m = c[k]; m; m &= m - 1)
+          columns[(k * 64 + static_cast<std::size_t>(std::countr_zero(m))) * sw + i / 64] |= Word{1}
+                                                                                             << (i % 64);
+    }
+  };
+  build(low, n0, sw0, mark0, 2, columns0);
+  build(high, n1, sw1, mark1, 1, columns1);
+  // `out` less the cubes of a half holding a bit `c` lacks.
+  auto inside = [&](const Word* c, const std::vector<Word>& columns, std::size_t sw, Word* out) {
+    for (unsigned k = 0; k < w; ++k)
+      for (Word m = full[k] & ~c[k]; m; m &= m - 1) {
+        const Word* column = columns.data() + (k * 64 + static_cast<std::size_t>(std::countr_zero(m))) * sw;
+        for (std::size_t x = 0; x < sw; ++x) out[x] &= ~column[x];
+      }
+  };
+  pending.assign(sw1, 0);
+  bool any_pending = false;
+  for (std::size_t i1 = 0; i1 < n1; ++i1)
+    if (mark1[i1] == 0) pending[i1 / 64] |= Word{1} << (i1 % 64), any_pending = true;
+  first_inside.assign(n1, n0);
+  set.resize(std::max(sw0, sw1));
+  for (std::size_t i0 = 0; i0 < n0 && any_pending; ++i0) {
+    if ((i0 & 255u) == 255u) deadline.check();
+    if (mark0[i0] == 2) continue;
+    std::copy_n(pending.data(), sw1, set.data());
+    inside(low + i0 * w, columns1, sw1, set.data());
+    any_pending = false;
+    for (std::size_t x = 0; x < sw1; ++x) {
+      for (Word m = set[x]; m; m &= m - 1)
+        first_inside[x * 64 + static_cast<std::size_t>(std::countr_zero(m))] = i0;
+      pending[x] &= ~set[x];
+      any_pending |= pending[x] != 0;
+    }
+  }
+  for (std::size_t i1 = 0; i1 < n1; ++i1) {
+    if ((i1 & 255u) == 255u) deadline.check();
+    if (mark1[i1] != 0) continue;
+    const std::size_t until = first_inside[i1];
+    std::fill_n(set.data(), sw0, ~Word{0});
+    inside(high + i1 * w, columns0, sw0, set.data());
+    for (std::size_t x = 0; x < sw0 && x * 64 < until; ++x)
+      for (Word m = set[x]; m; m &= m - 1) {
+        const std::size_t i0 = x * 64 + static_cast<std::size_t>(std::countr_zero(m));
+        if (i0 >= until) break;
+        if (mark0[i0] != 2) mark0[i0] = 1;
+      }
+    if (until < n0) mark1[i1] = 1;
+  }
+}
+
+}  // namespace detail
 
 CubeSet complement(const CubeSet& f, const runtime::Deadline& deadline) {
   const Shape& s = f.shape();

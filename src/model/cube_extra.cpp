@@ -28,22 +28,40 @@ bool may_be_tautology(const CubeSet& f) {
   const Shape& s = f.shape();
   if (f.empty()) return false;
   // The outputs fed by the fewest cubes are the likeliest to show a gap.
-  std::vector<std::pair<std::size_t, unsigned>> fed(s.outputs);
+  thread_local std::vector<std::pair<std::size_t, unsigned>> fed;
+  fed.resize(s.outputs);
   for (unsigned k = 0; k < s.outputs; ++k) fed[k] = {0, k};
   for (std::size_t q = 0; q < f.size(); ++q)
     for (unsigned i = s.input_words; i < s.words; ++i)
       for (Word o = f[q][i]; o; o &= o - 1) ++fed[(i - s.input_words) * 64 + std::countr_zero(o)].first;
-  std::sort(fed.begin(), fed.end());
-  std::vector<Word> values(s.inputs);
   const std::size_t tested = s.outputs == 0 ? 1 : std::min<std::size_t>(4, s.outputs);
-  for (std::size_t t = 0; t < 4 * tested; ++t) {
-    if (t % tested == 0)
+  std::partial_sort(fed.begin(), fed.begin() + static_cast<std::ptrdiff_t>(tested), fed.end());
+  // The samples of each round, per input, made once per thread.
+  thread_local std::vector<Word> samples;
+  if (samples.size() < 4 * std::size_t{s.inputs}) {
+    samples.resize(4 * std::size_t{s.inputs});
+    for (unsigned r = 0; r < 4; ++r)
       for (unsigned j = 0; j < s.inputs; ++j)
-        values[j] = sample_values(j + static_cast<unsigned>(t / tested) * 4096);
-    Word held = 0;
-    for (std::size_t q = 0; q < f.size() && held != ~Word{0}; ++q) {
+        samples[r * std::size_t{s.inputs} + j] = sample_values(j + r * 4096);
+  }
+  // The fewest fed output's first samples alone (the likeliest gap, from
+  // the fewest cubes); then each round's samples for the other tested
+  // outputs together: a cube's samples found once and given to every
+  // tested output it feeds.
+  const unsigned all = (1u << tested) - 1;
+  for (unsigned pass = 0; pass < 5; ++pass) {
+    const unsigned round = pass == 0 ? 0 : pass - 1;
+    const Word* values = samples.data() + round * std::size_t{s.inputs};
+    Word held[4] = {0, 0, 0, 0};
+    unsigned open = pass == 0 ? 1u : pass == 1 ? all & ~1u : all;  // tested outputs not yet full
+    for (std::size_t q = 0; q < f.size() && open; ++q) {
       const Word* c = f[q];
-      if (s.outputs > 0 && !output(s, c, fed[t % tested].second)) continue;
+      unsigned feeds = open;
+      if (s.outputs > 0)
+        for (unsigned m = open; m; m &= m - 1)
+          if (const unsigned t = static_cast<unsigned>(std::countr_zero(m)); !output(s, c, fed[t].second))
+            feeds &= ~(1u << t);
+      if (!feeds) continue;
       Word in = ~Word{0};
       for (unsigned i = 0; i < s.input_words && in; ++i) {
         const Word low = input_low_bits(s, i);
@@ -54,9 +72,13 @@ bool may_be_tautology(const CubeSet& f) {
           in &= ((c[i] >> (bit + 1)) & 1u) ? v : ~v;  // the 1 value sits in the field's high bit
         }
       }
-      held |= in;
+      for (; feeds; feeds &= feeds - 1) {
+        const unsigned t = static_cast<unsigned>(std::countr_zero(feeds));
+        held[t] |= in;
+        if (held[t] == ~Word{0}) open &= ~(1u << t);
+      }
     }
-    if (held != ~Word{0}) return false;
+    if (open) return false;
   }
   return true;
 }

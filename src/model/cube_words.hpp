@@ -9,6 +9,7 @@
 
 #include "model/cube_set.hpp"
 #include "model/packed_term.hpp"
+#include "runtime/deadline.hpp"
 
 namespace brevot::model::detail {
 
@@ -101,5 +102,14 @@ void pair_equal(std::vector<std::size_t>& order, std::size_t n0, Less less, Equa
     }
   }
 }
+
+/// The marks of a merge of two lists of cubes of shape `s` (`n0` at `low`,
+/// `n1` at `high`): every cube of `high` not yet marked (`mark1` 0) is
+/// checked against the cubes of `low` in order (those with `mark0` not 2)
+/// up to the first that holds it, which marks it 1; each of them it holds
+/// before that gets `mark0` 1. By a check of every pair, or (`by_columns`)
+/// by sets of cubes a word at a time, with the same marks.
+void mark_inside(const Word* low, std::size_t n0, const Word* high, std::size_t n1, const Shape& s,
+                 char* mark0, char* mark1, bool by_columns, const runtime::Deadline& deadline);
 
 }  // namespace brevot::model::detail

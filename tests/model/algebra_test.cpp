@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/cube_extra.hpp"
+#include "model/cube_words.hpp"
 
 namespace brevot::model {
 namespace {
@@ -138,6 +139,48 @@ TEST(Algebra, ComplementAndSharpMatchTruthTables) {
             ASSERT_EQ(ts[k][m], tf[k][m] && !tg[k][m]) << "sharp, output " << k << " point " << m;
           }
       }
+    }
+  }
+}
+
+// The merge of two halves of a complement marks the cubes of each inside
+// a cube of the other: by sets of cubes a word at a time, the marks are
+// those of the check of every pair, which stops at the first cube holding
+// one (lists of over 64 cubes, cubes inside, around and equal to others,
+// some already marked).
+TEST(Algebra, MergeMarksByColumnsAsByEveryPair) {
+  Random rnd(5);
+  for (const Space& sp : {Space{Shape(10, 2), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                          Space{Shape(40, 3), {0, 5, 30, 31, 32, 33, 39}}}) {
+    SCOPED_TRACE(name(sp));
+    const Shape& s = sp.shape;
+    for (int trial = 0; trial < 20; ++trial) {
+      SCOPED_TRACE(trial);
+      const std::size_t n0 = 1 + rnd.below(150), n1 = 1 + rnd.below(150);
+      CubeSet low = rnd.set(sp, static_cast<unsigned>(n0), 0.4), high(s);
+      std::vector<Word> other(s.words);
+      for (std::size_t i = 0; i < n1; ++i) {
+        // A cube of low, or one inside or around it, or any cube.
+        Word* c = high.add();
+        const Word* base = low[rnd.below(static_cast<unsigned>(n0))];
+        rnd.cube(sp, 0.3, other.data());
+        for (unsigned k = 0; k < s.words; ++k) {
+          const unsigned how = rnd.below(4);
+          c[k] = how == 0   ? base[k]
+                 : how == 1 ? base[k] & other[k]
+                 : how == 2 ? base[k] | other[k]
+                            : other[k];
+        }
+        if (is_empty(s, c)) std::copy_n(base, s.words, c);
+      }
+      std::vector<char> marks(n0 + n1, 0);
+      for (std::size_t i = 0; i < n0; ++i) marks[i] = rnd.below(8) == 0 ? 2 : 0;
+      for (std::size_t i = n0; i < n0 + n1; ++i) marks[i] = rnd.below(8) == 0 ? 1 : 0;
+      std::vector<char> by_pairs = marks, by_columns = marks;
+      detail::mark_inside(low[0], n0, high[0], n1, s, by_pairs.data(), by_pairs.data() + n0, false, {});
+      detail::mark_inside(low[0], n0, high[0], n1, s, by_columns.data(), by_columns.data() + n0, true, {});
+      EXPECT_EQ(by_pairs, by_columns);
+      EXPECT_NE(by_pairs, marks);
     }
   }
 }
