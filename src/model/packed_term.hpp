@@ -110,7 +110,7 @@ namespace detail {
 struct KeyTables {
   std::uint64_t var[256];
   std::uint64_t byte[32][256];  // key of every value of byte b
-  KeyTables() {
+  constexpr KeyTables() : var{}, byte{} {
     std::uint64_t x = 0x2545F4914F6CDD1Dull;
     for (auto& r : var) {
       x += 0x9E3779B97F4A7C15ull;
@@ -119,19 +119,19 @@ struct KeyTables {
       z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
       r = z ^ (z >> 31);
     }
+    // The key of a value is that of the value without its lowest set bit,
+    // and that bit's.
     for (unsigned b = 0; b < 32; ++b) {
-      for (unsigned value = 0; value < 256; ++value) {
-        std::uint64_t k = 0;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-          if ((value >> bit) & 1u) k ^= var[b * 8 + bit];
-        }
-        byte[b][value] = k;
+      for (unsigned value = 1; value < 256; ++value) {
+        const unsigned low = static_cast<unsigned>(std::countr_zero(value));
+        byte[b][value] = byte[b][value & (value - 1)] ^ var[b * 8 + low];
       }
     }
   }
 };
-// Built before main; read without a guard on every flip.
-inline const KeyTables kKeyTables;
+// Made by the compiler: read-only data, nothing to build when the program
+// starts, read without a guard on every flip.
+inline constexpr KeyTables kKeyTables;
 inline const KeyTables& key_tables() { return kKeyTables; }
 }  // namespace detail
 
