@@ -33,11 +33,12 @@ void add_shared(const Shape& s, const Word* p, const Word* q, CubeSet& h) {
   if (dist == 1) {
     // The one variable where they share nothing takes p's values.
     bool inputs_apart = false;
-    for (unsigned j = 0; j < s.inputs && !inputs_apart; ++j) {
-      if (model::input(r, j) == model::Value::none) {
-        model::set_input(r, j, model::input(p, j));
-        inputs_apart = true;
-      }
+    for (unsigned i = 0; i < s.input_words && !inputs_apart; ++i) {
+      const Word e = model::empty_fields(s, i, r[i]);
+      if (e == 0) continue;
+      const unsigned j = i * 32 + static_cast<unsigned>(std::countr_zero(e)) / 2;
+      model::set_input(r, j, model::input(p, j));
+      inputs_apart = true;
     }
     if (!inputs_apart)
       for (unsigned i = s.input_words; i < s.words; ++i) r[i] = p[i];

@@ -32,20 +32,29 @@ Cost cost_of(const CubeSet& f) { return {f.size(), f.literals()}; }
 PointSampler::PointSampler(const CubeSet& f) : f_(f) {
   const Shape& s = f.shape();
   by_output_.resize(s.outputs);
-  literals_.resize(f.size());
   for (std::uint32_t q = 0; q < f.size(); ++q) {
     for (unsigned k = 0; k < s.outputs; ++k)
       if (model::output(s, f[q], k)) by_output_[k].push_back(q);
-    for (unsigned j = 0; j < s.inputs; ++j) {
-      const model::Value v = model::input(f[q], j);
-      if (v == model::Value::zero) literals_[q].push_back(2 * j);
-      if (v == model::Value::one) literals_[q].push_back(2 * j + 1);
-    }
   }
   values_.resize(s.inputs);
   for (unsigned j = 0; j < s.inputs; ++j) {
     values_[j] = model::sample_values(j);
   }
+}
+
+Word PointSampler::samples_in(const Word* cube, const Word* c) const {
+  const Shape& s = f_.shape();
+  Word in = ~Word{0};
+  for (unsigned i = 0; i < s.input_words && in; ++i) {
+    // The inputs the cube fixes and c leaves free.
+    const Word both = model::detail::fixed(cube[i]) & c[i] & (c[i] >> 1);
+    for (Word m = both; m && in; m &= m - 1) {
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(m));
+      const Word v = values_[i * 32 + bit / 2];
+      in &= ((cube[i] >> (bit + 1)) & 1u) ? v : ~v;  // the 1 value sits in the field's high bit
+    }
+  }
+  return in;
 }
 
 bool PointSampler::may_cover(const Word* c) const {
@@ -59,16 +68,7 @@ bool PointSampler::may_cover(const Word* c) const {
     for (std::uint32_t q : by_output_[k]) {
       const Word* cube = f_[q];
       if (!model::intersects(s, cube, c)) continue;
-      Word in = ~Word{0};
-      for (std::uint32_t lit : literals_[q]) {
-        const unsigned j = lit >> 1;
-        const model::Value cv = model::input(c, j);
-        if (cv == model::Value::free) {
-          in &= (lit & 1) ? values_[j] : ~values_[j];
-          if (in == 0) break;
-        }
-      }
-      held |= in;
+      held |= samples_in(cube, c);
       if (held == ~Word{0}) break;
     }
     if (held != ~Word{0}) return false;
@@ -95,18 +95,12 @@ void PointSampler::may_raise(const Word* c, std::vector<char>& input_ok, std::ve
     for (unsigned i = 0; i < iw && apart < 2; ++i) {
       const Word e = model::empty_fields(s, i, c[i] & cube[i]);
       if (e == 0) continue;
-      apart += model::detail::bits(e);
+      apart = apart != 0 || (e & (e - 1)) != 0 ? 2 : 1;
       where = i * 32 + static_cast<unsigned>(std::countr_zero(e)) / 2;
     }
     if (apart >= 2) continue;
     // The samples the cube holds, over the inputs c leaves free.
-    Word in = ~Word{0};
-    for (std::uint32_t lit : literals_[q]) {
-      const unsigned j = lit >> 1;
-      if (model::input(c, j) != model::Value::free) continue;
-      in &= (lit & 1) ? values_[j] : ~values_[j];
-      if (in == 0) break;
-    }
+    const Word in = samples_in(cube, c);
     if (in == 0) continue;
     if (apart == 1) {
       // Only the raise of input `where` to the cube's value meets it.

@@ -80,9 +80,11 @@ class PointSampler {
   void may_raise(const model::Word* c, std::vector<char>& input_ok, std::vector<char>& output_ok) const;
 
  private:
+  /// The samples, over the inputs `c` leaves free, that `cube` holds.
+  model::Word samples_in(const model::Word* cube, const model::Word* c) const;
+
   const model::CubeSet& f_;
   std::vector<std::vector<std::uint32_t>> by_output_;  // cubes feeding each output
-  std::vector<std::vector<std::uint32_t>> literals_;   // per cube: 2 j + value
   std::vector<model::Word> values_;                    // per input: its value in each of 64 samples
 };
 

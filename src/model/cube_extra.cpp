@@ -28,12 +28,27 @@ bool may_be_tautology(const CubeSet& f) {
   const Shape& s = f.shape();
   if (f.empty()) return false;
   // The outputs fed by the fewest cubes are the likeliest to show a gap.
+  // Counted a word at a time: bit-sliced counters, plane p holding bit p
+  // of every output's count.
   thread_local std::vector<std::pair<std::size_t, unsigned>> fed;
-  fed.resize(s.outputs);
-  for (unsigned k = 0; k < s.outputs; ++k) fed[k] = {0, k};
+  thread_local std::vector<Word> planes;
+  const unsigned iw = s.input_words, ow = s.words - iw;
+  const unsigned np = static_cast<unsigned>(std::bit_width(f.size())) + 1;
+  planes.assign(std::size_t{ow} * np, 0);
   for (std::size_t q = 0; q < f.size(); ++q)
-    for (unsigned i = s.input_words; i < s.words; ++i)
-      for (Word o = f[q][i]; o; o &= o - 1) ++fed[(i - s.input_words) * 64 + std::countr_zero(o)].first;
+    for (unsigned i = 0; i < ow; ++i)
+      for (Word carry = f[q][iw + i], *p = planes.data() + std::size_t{i} * np; carry; ++p) {
+        const Word t = *p & carry;
+        *p ^= carry;
+        carry = t;
+      }
+  fed.resize(s.outputs);
+  for (unsigned k = 0; k < s.outputs; ++k) {
+    const Word* p = planes.data() + std::size_t{k / 64} * np;
+    std::size_t count = 0;
+    for (unsigned b = 0; b < np; ++b) count |= static_cast<std::size_t>((p[b] >> (k % 64)) & 1u) << b;
+    fed[k] = {count, k};
+  }
   const std::size_t tested = s.outputs == 0 ? 1 : std::min<std::size_t>(4, s.outputs);
   std::partial_sort(fed.begin(), fed.begin() + static_cast<std::ptrdiff_t>(tested), fed.end());
   // The samples of each round, per input, made once per thread.
