@@ -16,7 +16,7 @@
 // on its own by the engine, the rows merged.
 //
 //   brevot_pla_bench --mode best|exact [--against BINARY] [--against-limit S]
-//                    [--threads N] [--time-limit S] DIR_OR_PLA...
+//                    [--program BREVOT] [--threads N] [--time-limit S] DIR_OR_PLA...
 //
 // --mode runs the library's whole-PLA minimisation instead (the library's
 // reader, the per-output heuristics, the shared cover and for exact the
@@ -26,7 +26,11 @@
 // the same for BINARY (in exact mode run with -Dexact) stopped after
 // --against-limit seconds (default 60), whole process. The summary gives
 // geometric means, and for exact mode on how many PLAs each side proved the
-// minimum (BINARY's exact mode finishing counts as its proof).
+// minimum (BINARY's exact mode finishing counts as its proof). With
+// --program, the command line BREVOT also minimises each PLA as a whole
+// process (-j N --time-limit S, the default algorithm or -a exact), timed as
+// BINARY is: its processor time, and its rows where they differ from the
+// library's; the summary compares the two whole processes.
 //
 // PLAs are read by a small reader of its own: .i .o .type (f fd fr fdr),
 // rows wrapped over lines, '|' ignored, '2' for '-', '4' for '1', '3' for '~'; files with
@@ -224,6 +228,8 @@ int main(int argc, char** argv) {
       modes.mode = argv[++a];
     } else if (arg == "--against" && a + 1 < argc) {
       modes.against = argv[++a];
+    } else if (arg == "--program" && a + 1 < argc) {
+      modes.program = argv[++a];
     } else if (arg == "--against-limit" && a + 1 < argc) {
       modes.against_limit = std::stod(argv[++a]);
     } else if (arg == "--threads" && a + 1 < argc) {
@@ -313,7 +319,7 @@ int main(int argc, char** argv) {
     std::printf("%-14s %4u %4u | %6zu %7zu %8.3f %7.3f %s", file.filename().c_str(), pla->inputs,
                 pla->outputs, cover.size(), cover.literals(), ours, cpu, check ? (ok ? "ok" : "WRONG") : "-");
     if (!against.empty()) {
-      const Theirs t = run_binary(against, "", file, 1e9);
+      const Theirs t = run_binary(against, {}, file, 1e9);
       if (t.finished) {
         const double rr = ratio(static_cast<double>(cover.size()), static_cast<double>(t.rows));
         const double lr = ratio(static_cast<double>(cover.literals()), static_cast<double>(t.literals));

@@ -35,10 +35,17 @@ double cpu_seconds() {
 
 }  // namespace
 
-Theirs run_binary(const std::string& binary, const std::string& extra, const fs::path& pla, double limit) {
+Theirs run_binary(const std::string& binary, const std::vector<std::string>& args, const fs::path& pla,
+                  double limit) {
   Theirs t;
   int pipe_fd[2];
   if (pipe(pipe_fd) != 0) return t;
+  std::vector<std::string> words{binary};
+  words.insert(words.end(), args.begin(), args.end());
+  words.push_back(pla.string());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -49,10 +56,7 @@ Theirs run_binary(const std::string& binary, const std::string& extra, const fs:
     timer.it_value.tv_sec = static_cast<time_t>(limit);
     timer.it_value.tv_usec = static_cast<suseconds_t>((limit - std::floor(limit)) * 1e6);
     setitimer(ITIMER_REAL, &timer, nullptr);
-    if (extra.empty())
-      execl(binary.c_str(), binary.c_str(), pla.c_str(), static_cast<char*>(nullptr));
-    else
-      execl(binary.c_str(), binary.c_str(), extra.c_str(), pla.c_str(), static_cast<char*>(nullptr));
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   close(pipe_fd[1]);
@@ -105,6 +109,12 @@ int run_pla_mode(const PlaModeOptions& o) {
   const bool exact = o.mode == "exact";
   const brevot::Algorithm algorithm = exact ? brevot::Algorithm::exact : brevot::Algorithm::best;
   const std::string their_mode = exact ? "-Dexact" : "";
+  const std::vector<std::string> their_args =
+      exact ? std::vector<std::string>{their_mode} : std::vector<std::string>{};
+  char number[32];
+  std::snprintf(number, sizeof number, "%.17g", o.limit);
+  std::vector<std::string> our_args{"-j", std::to_string(o.threads), "--time-limit", number};
+  if (exact) our_args.insert(our_args.end(), {"-a", "exact"});
   std::printf("mode %s, time limit %.3g s a PLA, %u thread(s)", o.mode.c_str(), o.limit, o.threads);
   if (!o.against.empty())
     std::printf("; against %s%s%s, stopped after %.3g s", o.against.c_str(), exact ? " " : "",
@@ -115,6 +125,10 @@ int run_pla_mode(const PlaModeOptions& o) {
     std::printf(" | %6s %7s %8s %8s | %6s %6s %7s", "rows", "lits", "seconds", "cpu", "rows", "lits", "time");
   std::printf("\n");
   Mean rows_ratio, lits_ratio, time_ratio, cpu_ratio, time20_ratio, bound_quality;
+  Mean process_cpu, process_wall;  // our command line against theirs, whole processes
+  std::size_t process_over_twice = 0;
+  double slowest_process = 0;
+  std::string slowest_process_name;
   std::size_t plas = 0, wrong = 0, proven = 0, more_rows = 0, fewer_rows = 0;
   std::size_t they_finished = 0, both_proven = 0, we_faster = 0, only_we_proved = 0;
   std::vector<std::string> missed;  // proven by them, not by us
@@ -151,8 +165,15 @@ int run_pla_mode(const PlaModeOptions& o) {
     std::printf("%-14s %4u %4u | %6zu %7zu %6zu %3s %8.3f %8.3f %2s", name.c_str(), pla.inputs, pla.outputs,
                 r.cover.size(), r.cover.literals(), bound, r.proven_minimal ? "*" : "", ours, our_cpu,
                 ok ? "ok" : "WRONG");
+    Theirs process;
+    if (!o.program.empty()) process = run_binary(o.program, our_args, file, o.limit + 10);
     if (!o.against.empty()) {
-      const Theirs t = run_binary(o.against, their_mode, file, o.against_limit);
+      const Theirs t = run_binary(o.against, their_args, file, o.against_limit);
+      if (t.finished && process.finished) {
+        process_cpu.add(std::max(process.cpu, 1e-4) / std::max(t.cpu, 1e-4));
+        process_wall.add(process.seconds / t.seconds);
+        if (t.seconds >= 0.02 && process.seconds > 2 * t.seconds) ++process_over_twice;
+      }
       if (t.finished) {
         ++they_finished;
         const double rr =
@@ -184,6 +205,15 @@ int run_pla_mode(const PlaModeOptions& o) {
         only_we_proved += exact && r.proven_minimal;
       }
     }
+    if (!o.program.empty()) {
+      std::printf(" | process %8.3f %8.3f", process.seconds, process.cpu);
+      if (!process.finished)
+        std::printf(" FAILED");
+      else if (process.rows != r.cover.size())
+        std::printf(" %zu rows", process.rows);
+      if (process.finished && process.seconds > slowest_process)
+        slowest_process = process.seconds, slowest_process_name = name;
+    }
     std::printf("\n");
     std::fflush(stdout);
   }
@@ -198,6 +228,12 @@ int run_pla_mode(const PlaModeOptions& o) {
         "(%.4f over the %zu taking at least 20 ms), processor time %.4f; more rows on %zu, fewer on %zu\n",
         they_finished, rows_ratio.value(), lits_ratio.value(), time_ratio.value(), time20_ratio.value(),
         time20_ratio.n, cpu_ratio.value(), more_rows, fewer_rows);
+    if (!o.program.empty())
+      std::printf(
+          "whole processes, %s against it over %zu PLAs: processor time %.4f, wall time %.4f; over twice its "
+          "wall time (where it takes at least 20 ms) on %zu; slowest %s %.3f s\n",
+          o.program.c_str(), process_cpu.n, process_cpu.value(), process_wall.value(), process_over_twice,
+          slowest_process_name.c_str(), slowest_process);
     if (exact) {
       std::printf(
           "its exact mode finished on %zu; proven here on %zu of those (in less wall time on %zu), and on "

@@ -10,6 +10,7 @@
 struct PlaModeOptions {
   std::string mode;     ///< best or exact
   std::string against;  ///< the other binary; empty: none
+  std::string program;  ///< our command line, timed as a whole process; empty: none
   double against_limit = 60;
   double limit = 60;
   unsigned threads = 1;
@@ -23,10 +24,11 @@ struct Theirs {
   double seconds = 0, cpu = 0;
 };
 
-/// Runs `binary` [`extra`] `pla`, ended by SIGALRM after `limit` seconds (the
-/// timer survives exec). Wall time of the whole process, and its processor time.
-Theirs run_binary(const std::string& binary, const std::string& extra, const std::filesystem::path& pla,
-                  double limit);
+/// Runs `binary` `args`... `pla`, ended by SIGALRM after `limit` seconds (the
+/// timer survives exec). Wall time of the whole process, and its processor
+/// time; the rows and literals of the PLA it writes on standard output.
+Theirs run_binary(const std::string& binary, const std::vector<std::string>& args,
+                  const std::filesystem::path& pla, double limit);
 
 /// One row per PLA and the summary lines on standard output; 1 when a cover
 /// was wrong or a bound above its rows, else 0.
