@@ -157,11 +157,12 @@ namespace {
 /// words in all (0: as the shape says; fixed counts let the compiler unroll
 /// the word loops of the common small shapes).
 /// `held_counts`, when given, holds per part how many targets hold it;
-/// `columns`, when given, is the OFF-set's (`OffColumns`).
+/// `columns`, when given, is the OFF-set's (`OffColumns`); `outputs_first`
+/// as in `Space`.
 template <unsigned IW, unsigned W>
 bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const CubeSet& off,
                         std::span<const Word* const> targets, std::vector<char>* covered,
-                        const std::uint32_t* held_counts, const OffColumns* columns,
+                        const std::uint32_t* held_counts, const OffColumns* columns, bool outputs_first,
                         const runtime::Deadline& d) {
   const unsigned w = W ? W : s.words;
   const unsigned iw = IW ? IW : s.input_words;
@@ -524,7 +525,9 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     }
 
     // No whole cube reachable: raise the part the fewest OFF cubes depend on,
-    // of those the one most cubes of the cover hold.
+    // of those the one most cubes of the cover hold; with `outputs_first`,
+    // any output before any input (the prime feeds as many outputs as it
+    // can, which other cubes may then share).
     // Active OFF cubes that the raise of `bit` (a free part) unblocks.
     auto hits_of = [&](std::size_t bit) -> std::uint32_t {
       if (!columns) return hits[bit];
@@ -550,7 +553,10 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     std::uint32_t best_hits = 0;
     std::size_t best_count = 0;
     bool first = true;
-    for (unsigned i = 0; i < w; ++i) {
+    bool outputs_free = false;
+    if (outputs_first)
+      for (unsigned i = iw; i < w; ++i) outputs_free |= free[i] != 0;
+    for (unsigned i = outputs_free ? iw : 0; i < w; ++i) {
       for (Word k = free[i]; k; k &= k - 1) {
         const unsigned b = static_cast<unsigned>(std::countr_zero(k));
         const std::size_t bit = i * 64 + b;
@@ -676,12 +682,12 @@ bool expand_one(const Shape& s, Word* c, const Word* allowed, const Space& space
   if (space.off) {
     if (s.input_words == 1 && s.words == 2)
       return expand_against_off<1, 2>(s, c, allowed, *space.off, targets, covered, held_counts,
-                                      space.off_columns, d);
+                                      space.off_columns, space.outputs_first, d);
     if (s.input_words == 2 && s.words == 3)
       return expand_against_off<2, 3>(s, c, allowed, *space.off, targets, covered, held_counts,
-                                      space.off_columns, d);
+                                      space.off_columns, space.outputs_first, d);
     return expand_against_off<0, 0>(s, c, allowed, *space.off, targets, covered, held_counts,
-                                    space.off_columns, d);
+                                    space.off_columns, space.outputs_first, d);
   }
   return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, space.on_dc_index, targets, covered, d);
 }

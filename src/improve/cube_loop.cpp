@@ -300,6 +300,16 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   } catch (const runtime::Interrupted&) {
   }
   if (lower) results[best] = run_loop(f, space_of(best), probe, s, Run::super);
+  // The loop once more from there with expansion raising outputs before
+  // inputs where it has to choose (of one output, the same loop again): its
+  // primes feed more outputs, and it stops elsewhere, often on fewer rows
+  // where outputs share many.
+  if (f.on.shape().outputs > 1) {
+    cube_steps::Space outputs_first = *space_of(best);
+    outputs_first.outputs_first = true;
+    CubeSet g = run_loop(f, &outputs_first, results[best], s, Run::plain);
+    if (cost_of(g) < cost_of(results[best])) results[best] = std::move(g);
+  }
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.
   return fewer_rows(f, results[best], RowSearchLimits{}, s.deadline);

@@ -114,6 +114,10 @@ struct Space {
   const PointSampler* sampler = nullptr;
   const OffColumns* off_columns = nullptr;
   const CubeIndex* on_dc_index = nullptr;  ///< of `on_dc` (and no other cube), when given
+  /// Against the OFF-set, where no whole cube of the cover can be taken in
+  /// any more: every output that may be raised before any input (otherwise
+  /// the part the fewest OFF cubes depend on first, outputs and inputs alike).
+  bool outputs_first = false;
 };
 
 /// Grows `c` (an implicant) into a prime implicant, raising only bits set in

@@ -301,6 +301,66 @@ TEST(CubeLoop, ExpansionByTheOffSetsColumnsAsByItsCubes) {
   }
 }
 
+// Where no cube of the cover can be taken in, expansion with outputs first
+// raises every output the cube's inputs allow before any input: "11 10" of
+// x0 (output 0) and x0 x1 (output 1) becomes "11 11", where the part that
+// unblocks the fewest OFF cubes gives "1- 10". On random functions the
+// prime feeds exactly the outputs that the start's inputs allow, and no
+// part of it can be raised.
+TEST(CubeLoop, ExpansionWithOutputsFirstFeedsEveryOutputItCan) {
+  {
+    const FunctionSets f = make(2, 2, {"1- 10", "11 01"});
+    const Shape& s = f.on.shape();
+    cube_steps::Space space{&f.off, nullptr, nullptr};
+    CubeSet start(s);
+    start.add("11", "10");
+    std::vector<Word> a(start[0], start[0] + s.words), b = a;
+    ASSERT_TRUE(cube_steps::expand_cube(s, a.data(), s.full().data(), space, {}, nullptr, {}));
+    space.outputs_first = true;
+    ASSERT_TRUE(cube_steps::expand_cube(s, b.data(), s.full().data(), space, {}, nullptr, {}));
+    EXPECT_EQ(model::text(s, a.data()), "1- 10");
+    EXPECT_EQ(model::text(s, b.data()), "11 11");
+  }
+  std::mt19937 rng(1987);
+  const unsigned shapes[][2] = {{6, 3}, {5, 16}, {36, 4}, {8, 70}};
+  for (int trial = 0; trial < 80; ++trial) {
+    const Shape s(shapes[trial % 4][0], shapes[trial % 4][1]);
+    const FunctionSets f = random_function(rng, s, 8 + rng() % 24, rng() % 24, s.inputs > 20 ? 85 : 40);
+    const std::string what = "trial " + std::to_string(trial);
+    const cube_steps::OffColumns columns(f.off);
+    for (const cube_steps::OffColumns* by : {static_cast<const cube_steps::OffColumns*>(nullptr), &columns}) {
+      cube_steps::Space space{&f.off, nullptr, nullptr, by};
+      space.outputs_first = true;
+      for (std::size_t i = 0; i < f.on.size(); ++i) {
+        std::vector<Word> c(f.on[i], f.on[i] + s.words);
+        ASSERT_TRUE(cube_steps::expand_cube(s, c.data(), s.full().data(), space, {}, nullptr, {})) << what;
+        auto meets_off = [&](const Word* q) {
+          for (std::size_t r = 0; r < f.off.size(); ++r)
+            if (model::intersects(s, q, f.off[r])) return true;
+          return false;
+        };
+        EXPECT_FALSE(meets_off(c.data())) << what;
+        EXPECT_TRUE(model::contains(s, c.data(), f.on[i])) << what;
+        for (unsigned k = 0; k < s.outputs; ++k) {
+          std::vector<Word> one(f.on[i], f.on[i] + s.words);
+          for (unsigned w = s.input_words; w < s.words; ++w) one[w] = 0;
+          model::set_output(s, one.data(), k, true);
+          EXPECT_EQ(model::output(s, c.data(), k), !meets_off(one.data()))
+              << what << ": output " << k << " of " << model::text(s, f.on[i]) << " -> "
+              << model::text(s, c.data());
+        }
+        for (unsigned bit = 0; bit < s.words * 64; ++bit) {
+          const Word mask = Word{1} << (bit % 64);
+          if ((s.full(bit / 64) & mask) == 0 || (c[bit / 64] & mask)) continue;
+          std::vector<Word> raised = c;
+          raised[bit / 64] |= mask;
+          EXPECT_TRUE(meets_off(raised.data())) << what << ": not prime " << model::text(s, c.data());
+        }
+      }
+    }
+  }
+}
+
 // The index of two sets finds every cube that meets a given one, also after
 // cubes shrank (the steps build it once and then lower parts); containment
 // and reduction give the same answers with it as by looking at every cube.
