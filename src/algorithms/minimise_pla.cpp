@@ -117,6 +117,22 @@ bool small_output(const Pla& pla, unsigned k) {
   return minterms_of(pla, k) <= (pla.inputs <= 16 ? kHeuristicStartMinterms : kHeuristicStartMinterms / 4);
 }
 
+/// Past this many minterms, an output of a PLA with several outputs starts
+/// from the eight heuristics only while it has at most this many minterms a
+/// row of the PLA. With few rows and large outputs, the heuristics' minterm
+/// arrays cost several times the whole joint run (al2: 47 outputs of up to
+/// 8,000 minterms on 103 rows), and on the example PLAs their covers were no
+/// better starts there than the engine's own.
+constexpr double kHeuristicStartMintermsPerRow = 16;
+
+// Whether output k of a PLA with several outputs starts from the eight
+// heuristics in best mode: it is small, and not large for the PLA's rows.
+bool heuristic_start(const Pla& pla, unsigned k) {
+  if (!small_output(pla, k)) return false;
+  const double rows = static_cast<double>(cubes(pla.on).size());
+  return minterms_of(pla, k) <= std::max(1024.0, kHeuristicStartMintermsPerRow * rows);
+}
+
 }  // namespace
 
 PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm, const Params& params,
@@ -148,7 +164,7 @@ PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Mi
   // heuristics, each improved, while they fit) is where the joint run starts;
   // `best_joint_cover` adds the other starts.
   if (pla.outputs == 1) return minimise_output(pla, k, Algorithm::best, params, minimiser);
-  if (small_output(pla, k)) return minimise_output(pla, k, Algorithm::all, params, minimiser);
+  if (heuristic_start(pla, k)) return minimise_output(pla, k, Algorithm::all, params, minimiser);
   // Beyond the heuristics' limits or not: the engine starts it either way.
   PlaOutputResult r;
   r.cube_start = true;

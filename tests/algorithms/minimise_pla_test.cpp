@@ -88,9 +88,14 @@ TEST(MinimisePla, BestSharesRowsAndIsNeverWorseThanTheOutputsApart) {
     ASSERT_TRUE(best.lower_bound.has_value());
     EXPECT_LE(*best.lower_bound, best.cover.size()) << round;
     ASSERT_EQ(best.outputs.size(), pla.outputs);
-    // Wide outputs start at cube level, small ones from the heuristics.
-    for (const PlaOutputResult& o : best.outputs)
-      EXPECT_EQ(o.cube_level.empty() && !o.cube_start, n <= 20) << round;
+    // Wide outputs start at cube level, outputs of at most 1,024 minterms
+    // from the heuristics.
+    for (const PlaOutputResult& o : best.outputs) {
+      const bool heuristics = o.cube_level.empty() && !o.cube_start;
+      if (n > 20 || n <= 10) {
+        EXPECT_EQ(heuristics, n <= 10) << round;
+      }
+    }
     Params two;
     two.threads = 2;
     EXPECT_EQ(minimise(pla, Algorithm::best, two).cover, best.cover) << round;
@@ -109,6 +114,33 @@ TEST(MinimisePla, BestSharesRowsAndIsNeverWorseThanTheOutputsApart) {
     EXPECT_EQ(exact.proven_minimal, *exact.lower_bound >= exact.cover.size()) << round;
     EXPECT_FALSE(exact.out_of_time) << round;
     EXPECT_EQ(minimise(pla, Algorithm::exact, two).cover, exact.cover) << round;
+  }
+}
+
+// Past 1,024 minterms, an output of a PLA with several outputs starts from
+// the heuristics only while it is small for the PLA's rows: some 4,100
+// minterms on 2 rows start at cube level, on 300 rows from the heuristics.
+// A PLA of one output keeps its own best-mode start whatever its rows.
+TEST(MinimisePla, LargeOutputsOfFewRowsStartAtCubeLevel) {
+  struct Case {
+    unsigned outputs, rows;
+    bool heuristics;
+  };
+  for (const Case& c : {Case{2, 2, false}, Case{2, 300, true}, Case{1, 2, true}}) {
+    // One row of 4,096 minterms feeding every output, then single minterms
+    // feeding the first.
+    std::string text =
+        ".i 14\n.o " + std::to_string(c.outputs) + "\n00------------ " + std::string(c.outputs, '1') + "\n";
+    for (unsigned r = 1; r < c.rows; ++r) {
+      text += "11";
+      for (int b = 11; b >= 0; --b) text += "01"[(r >> b) & 1];
+      text += " 1" + std::string(c.outputs - 1, '0') + "\n";
+    }
+    const Pla pla = pla_of(text);
+    for (unsigned k = 0; k < pla.outputs; ++k) {
+      const PlaOutputResult o = joint_start(pla, k, Params{});
+      EXPECT_EQ(o.cube_level.empty() && !o.cube_start, c.heuristics) << c.outputs << " " << c.rows;
+    }
   }
 }
 
