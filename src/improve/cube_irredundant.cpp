@@ -124,7 +124,11 @@ bool covered_by(const Word* c, const CubeSet& a, const std::vector<char>* use_a,
 
 namespace {
 
-constexpr std::size_t kPieceLimit = 4000;
+/// Pieces of the covering problem built at most before the greedy choice
+/// instead. The first covers of a whole PLA (its rows grown into primes)
+/// often need a few thousand, and what irredundant keeps there carries
+/// through the loop (alu4 576 rows by the greedy choice, 575 by the minimum).
+constexpr std::size_t kPieceLimit = 8000;
 constexpr std::uint64_t kNodeLimit = 20000;
 
 /// Rows of the covering problem among `partial` (indices into f), or false
