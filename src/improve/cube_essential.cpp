@@ -52,7 +52,21 @@ void add_shared(const Shape& s, const Word* p, const Word* q, CubeSet& h) {
 
 }  // namespace
 
-CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsigned threads) {
+int EssentialPrimes::find(const Shape& s, const Word* p) const {
+  const std::string key(reinterpret_cast<const char*>(p), s.words * sizeof(Word));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = known_.find(key);
+  return it == known_.end() ? -1 : it->second;
+}
+
+void EssentialPrimes::add(const Shape& s, const Word* p, bool essential) {
+  std::string key(reinterpret_cast<const char*>(p), s.words * sizeof(Word));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  known_.emplace(std::move(key), essential);
+}
+
+CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsigned threads,
+                        EssentialPrimes* known) {
   const Shape& s = f.shape();
   const std::size_t n = f.size();
   std::vector<char> essential(n, 0);
@@ -66,6 +80,13 @@ CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& 
   runtime::for_each_index(n, step_threads(n, threads), [&](std::size_t i) {
     d.check();
     const Word* p = f[i];
+    if (known) {
+      const int found = known->find(s, p);
+      if (found >= 0) {
+        essential[i] = static_cast<char>(found);
+        return;
+      }
+    }
     std::vector<Word> once(set_words, 0), twice(set_words, 0);
     for (unsigned w = 0; w < s.input_words; ++w) {
       const Word fixed_low = model::detail::kLow & ~(p[w] & (p[w] >> 1));
@@ -87,6 +108,7 @@ CubeSet take_essentials(CubeSet& f, const CubeSet& dc, const runtime::Deadline& 
         if (r != i) add_shared(s, p, all[r], h);
       }
     essential[i] = h.empty() || !model::may_be_tautology(h) || !is_tautology(h, d);
+    if (known) known->add(s, p, essential[i]);
   });
   CubeSet e(s);
   std::vector<char> rest(n);

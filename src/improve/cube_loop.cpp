@@ -73,6 +73,7 @@ struct Prepared {
   std::optional<cube_steps::PointSampler> sampler;
   std::optional<cube_steps::OffColumns> columns;
   std::optional<cube_steps::CubeIndex> on_dc_index;
+  cube_steps::EssentialPrimes essentials;
   cube_steps::Space space;
   /// `off` holds the plain recursion's disjoint cubes.
   bool disjoint_off = false;
@@ -80,6 +81,7 @@ struct Prepared {
   Prepared(const FunctionSets& f, const runtime::Deadline& d) : on_dc(f.on) {
     on_dc.append(f.dc);
     space.on_dc = &on_dc;
+    space.essentials = &essentials;
     sampler.emplace(on_dc);
     space.sampler = &*sampler;
     if (!f.off.empty()) {
@@ -163,7 +165,7 @@ CubeSet run_loop(const FunctionSets& f, const cube_steps::Space* shared, const C
     cube_steps::expand(F, space, d);
     cube_steps::irredundant(F, f.dc, d, threads);
     offer(F);
-    const CubeSet essential = cube_steps::take_essentials(F, f.dc, d, threads);
+    const CubeSet essential = cube_steps::take_essentials(F, f.dc, d, threads, space.essentials);
     CubeSet dc = f.dc;
     dc.append(essential);
     auto whole = [&] {

@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/cube_set.hpp"
@@ -108,6 +111,8 @@ class OffColumns {
 /// Where a cube may grow: away from the OFF-set when it is known (`off`,
 /// with its columns when given), otherwise inside ON + DC (`on_dc`, each
 /// raise sampled, then checked by tautology).
+class EssentialPrimes;
+
 struct Space {
   const model::CubeSet* off = nullptr;
   const model::CubeSet* on_dc = nullptr;
@@ -118,6 +123,8 @@ struct Space {
   /// any more: every output that may be raised before any input (otherwise
   /// the part the fewest OFF cubes depend on first, outputs and inputs alike).
   bool outputs_first = false;
+  /// Shared by the runs on this function, when given.
+  EssentialPrimes* essentials = nullptr;
 };
 
 /// Grows `c` (an implicant) into a prime implicant, raising only bits set in
@@ -152,9 +159,25 @@ bool reduced_cube(const model::CubeSet& f, const std::vector<char>& use, std::si
                   const model::CubeSet& dc, model::Word* out, const runtime::Deadline& d,
                   const CubeIndex* index = nullptr);
 
-/// Removes from `f` (prime, irredundant) its essential primes and returns them.
+/// Which primes of one function are essential, as found so far. Whether a
+/// prime is essential depends on the function alone (the cover it is found
+/// in only has to be prime), so the runs of the loop on one function share
+/// what each found. Safe to use from several threads.
+class EssentialPrimes {
+ public:
+  /// 1 essential, 0 not, -1 not known yet.
+  int find(const model::Shape& s, const model::Word* p) const;
+  void add(const model::Shape& s, const model::Word* p, bool essential);
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, bool> known_;
+};
+
+/// Removes from `f` (prime, irredundant) its essential primes and returns
+/// them; `known`, when given, is asked first and told what is found.
 model::CubeSet take_essentials(model::CubeSet& f, const model::CubeSet& dc, const runtime::Deadline& d,
-                               unsigned threads);
+                               unsigned threads, EssentialPrimes* known = nullptr);
 
 /// Each cube reduced on its own, the reduced cubes expanded to cover others,
 /// the new primes added and the cover made irredundant; returns true (and

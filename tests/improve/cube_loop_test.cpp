@@ -244,10 +244,20 @@ TEST(CubeLoop, EssentialPrimesAsTheTruthTableHasThem) {
     const cube_steps::Space space{&f.off, nullptr, nullptr};
     cube_steps::expand(cover, space, {});
     cube_steps::irredundant(cover, f.dc, {}, 1);
-    const CubeSet essential = cube_steps::take_essentials(cover, f.dc, {}, 1);
+    cube_steps::EssentialPrimes known;
+    const CubeSet essential = cube_steps::take_essentials(cover, f.dc, {}, 1, &known);
     std::set<std::string> found;
     for (std::size_t i = 0; i < essential.size(); ++i) found.insert(model::text(s, essential[i]));
     EXPECT_EQ(found, expected) << "trial " << trial << "\nON\n" << f.on.text() << "DC\n" << f.dc.text();
+    // Another prime cover, its primes looked up first among those the first
+    // cover's run found: the same essentials, which depend on the function alone.
+    CubeSet other = split_outputs(f.on);
+    cube_steps::expand(other, space, {});
+    cube_steps::irredundant(other, f.dc, {}, 2);
+    const CubeSet again = cube_steps::take_essentials(other, f.dc, {}, 2, &known);
+    std::set<std::string> found_again;
+    for (std::size_t i = 0; i < again.size(); ++i) found_again.insert(model::text(s, again[i]));
+    EXPECT_EQ(found_again, expected) << "trial " << trial << ", the other cover";
   }
 }
 
