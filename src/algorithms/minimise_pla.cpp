@@ -117,16 +117,16 @@ bool small_output(const Pla& pla, unsigned k) {
   return minterms_of(pla, k) <= (pla.inputs <= 16 ? kHeuristicStartMinterms : kHeuristicStartMinterms / 4);
 }
 
-/// Past this many minterms, an output of a PLA with several outputs starts
-/// from the eight heuristics only while it has at most this many minterms a
-/// row of the PLA. With few rows and large outputs, the heuristics' minterm
-/// arrays cost several times the whole joint run (al2: 47 outputs of up to
-/// 8,000 minterms on 103 rows), and on the example PLAs their covers were no
-/// better starts there than the engine's own.
+/// Past 1,024 minterms, an output starts from the eight heuristics only
+/// while it has at most this many minterms a row of the PLA. With few rows
+/// and large outputs, the heuristics' minterm arrays cost several times the
+/// whole joint run (al2: 47 outputs of up to 8,000 minterms on 103 rows;
+/// t481: one output, 481 rows), and on the example PLAs their covers were
+/// no better starts there than the engine's own.
 constexpr double kHeuristicStartMintermsPerRow = 16;
 
-// Whether output k of a PLA with several outputs starts from the eight
-// heuristics in best mode: it is small, and not large for the PLA's rows.
+// Whether output k starts from the eight heuristics in best mode: it is
+// small, and not large for the PLA's rows.
 bool heuristic_start(const Pla& pla, unsigned k) {
   if (!small_output(pla, k)) return false;
   const double rows = static_cast<double>(cubes(pla.on).size());
@@ -161,10 +161,10 @@ PlaOutputResult minimise_output(const Pla& pla, unsigned k, Algorithm algorithm,
 
 PlaOutputResult joint_start(const Pla& pla, unsigned k, const Params& params, Minimiser minimiser) {
   // A PLA of one output shares no rows: its own best-mode cover (the eight
-  // heuristics, each improved, while they fit) is where the joint run starts;
-  // `best_joint_cover` adds the other starts.
-  if (pla.outputs == 1) return minimise_output(pla, k, Algorithm::best, params, minimiser);
-  if (heuristic_start(pla, k)) return minimise_output(pla, k, Algorithm::all, params, minimiser);
+  // heuristics, each improved) is where the joint run starts where the
+  // heuristics' start fits; `best_joint_cover` adds the other starts.
+  if (heuristic_start(pla, k))
+    return minimise_output(pla, k, pla.outputs == 1 ? Algorithm::best : Algorithm::all, params, minimiser);
   // Beyond the heuristics' limits or not: the engine starts it either way.
   PlaOutputResult r;
   r.cube_start = true;
@@ -233,7 +233,7 @@ PlaCover best_joint(const Pla& pla, const model::CubeSet* merged, const Params& 
   // A PLA of one output starts from its best-mode cover (`joint_start`),
   // and while it is small also from the eight heuristics' best cover as it
   // is: the loop often ends elsewhere from there.
-  if (pla.outputs == 1 && small_output(pla, 0) && !loop.deadline.passed() &&
+  if (pla.outputs == 1 && heuristic_start(pla, 0) && !loop.deadline.passed() &&
       past_heuristic_limits(pla.problem(0)).empty()) {
     model::CubeSet all(model::Shape(pla.inputs, pla.outputs));
     add_output_rows(all, minimise_output(pla, 0, Algorithm::all, params).result.cover, 0);

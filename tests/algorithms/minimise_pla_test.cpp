@@ -117,16 +117,16 @@ TEST(MinimisePla, BestSharesRowsAndIsNeverWorseThanTheOutputsApart) {
   }
 }
 
-// Past 1,024 minterms, an output of a PLA with several outputs starts from
-// the heuristics only while it is small for the PLA's rows: some 4,100
-// minterms on 2 rows start at cube level, on 300 rows from the heuristics.
-// A PLA of one output keeps its own best-mode start whatever its rows.
+// Past 1,024 minterms, an output starts from the heuristics only while it is
+// small for the PLA's rows: some 4,100 minterms on 2 rows start at cube
+// level, on 300 rows from the heuristics (in best mode for a PLA of one
+// output).
 TEST(MinimisePla, LargeOutputsOfFewRowsStartAtCubeLevel) {
   struct Case {
     unsigned outputs, rows;
     bool heuristics;
   };
-  for (const Case& c : {Case{2, 2, false}, Case{2, 300, true}, Case{1, 2, true}}) {
+  for (const Case& c : {Case{2, 2, false}, Case{2, 300, true}, Case{1, 2, false}, Case{1, 300, true}}) {
     // One row of 4,096 minterms feeding every output, then single minterms
     // feeding the first.
     std::string text =
