@@ -191,8 +191,6 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     return acc == 0;
   };
   const std::size_t off_size = off.size();
-  std::vector<std::uint32_t> active(off_size);
-  std::iota(active.begin(), active.end(), 0u);
   bool any_free = false;
   std::vector<Word> free(w);
   for (unsigned i = 0; i < w; ++i) {
@@ -234,13 +232,8 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   // Targets still worth trying: not yet inside c, and needing only free
   // parts. Both only grow false as c grows and parts are lowered: every
   // target is a candidate until the first look at them sifts them.
-  std::vector<std::uint32_t> candidates(targets.size());
+  std::vector<std::uint32_t> candidates(targets.size()), held_early;
   std::iota(candidates.begin(), candidates.end(), 0u);
-  auto reachable = [&](const Word* t) {
-    for (unsigned i = 0; i < w; ++i)
-      if ((t[i] & ~(c[i] | free[i])) != 0) return false;
-    return true;
-  };
 
   // Per part: how many active OFF cubes it would unblock, and how many
   // targets hold it (counted once). With the OFF-set's columns, an active
@@ -254,7 +247,9 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   std::vector<Word> kills;
   const std::size_t set_words = columns ? columns->set_words : 0;
   std::vector<Word> active_set(set_words), apart_set(set_words), may(set_words);
-  // The active cubes are `active_set` when by columns.
+  // The active cubes: `active_set` when by columns, else this list.
+  std::vector<std::uint32_t> active(by_columns ? 0 : off_size);
+  std::iota(active.begin(), active.end(), 0u);
   std::vector<Word> ones, twos, fixed_apart, shared_out, free_out, singles, kept_apart;
   if (by_columns) {
     for (std::size_t r = 0; r < off_size; r += 64)
@@ -495,7 +490,13 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     };
     for (std::uint32_t t : candidates) {
       const Word* q = targets[t];
-      if (holds(c, q) || !reachable(q)) continue;
+      Word outside = 0, beyond = 0;  // parts of q outside c, and outside c and the free parts
+      for (unsigned i = 0; i < w; ++i) {
+        outside |= q[i] & ~c[i];
+        beyond |= q[i] & ~(c[i] | free[i]);
+      }
+      if (outside == 0) held_early.push_back(t);
+      if (outside == 0 || beyond != 0) continue;
       for (unsigned i = 0; i < w; ++i) grown[i] = c[i] | q[i];
       if (meets_active(grown.data())) continue;
       candidates[left++] = t;
@@ -570,8 +571,12 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     c[best_bit / 64] |= Word{1} << (best_bit % 64);
     free[best_bit / 64] &= ~(Word{1} << (best_bit % 64));
   }
+  // The targets c holds: those it held when they were sifted out, and of
+  // those left, the ones it holds now (one sifted out otherwise could not
+  // be reached, or met an OFF cube once joined to c).
   if (covered) {
-    for (std::size_t t = 0; t < targets.size(); ++t)
+    for (std::uint32_t t : held_early) (*covered)[t] = 1;
+    for (std::uint32_t t : candidates)
       if (holds(c, targets[t])) (*covered)[t] = 1;
   }
   return true;
