@@ -247,6 +247,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   std::vector<Word> kills;
   const std::size_t set_words = columns ? columns->set_words : 0;
   std::vector<Word> active_set(set_words), apart_set(set_words), may(set_words);
+  std::vector<std::uint32_t> live_words;
   // The active cubes: `active_set` when by columns, else this list.
   std::vector<std::uint32_t> active(by_columns ? 0 : off_size);
   std::iota(active.begin(), active.end(), 0u);
@@ -448,6 +449,10 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       }
       active.resize(kept);
     }
+    // The words of the active set that hold some cube.
+    live_words.clear();
+    for (std::size_t k = 0; k < set_words; ++k)
+      if (active_set[k]) live_words.push_back(static_cast<std::uint32_t>(k));
     any_free = false;
     for (unsigned i = 0; i < w; ++i) {
       const Word raise = free[i] & ~blocked[i];
@@ -470,20 +475,20 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
           if (meets(g, off[r])) return true;
         return false;
       }
-      std::fill(may.begin(), may.end(), 0);
+      for (std::uint32_t k : live_words) may[k] = 0;
       for (unsigned i = iw; i < w; ++i)
         for (Word m = g[i]; m; m &= m - 1) {
           const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
-          for (std::size_t k = 0; k < set_words; ++k) may[k] |= column[k] & active_set[k];
+          for (std::uint32_t k : live_words) may[k] |= column[k] & active_set[k];
         }
       for (unsigned i = 0; i < iw; ++i) {
         const Word fixed_low = low_bits[i] & ~(g[i] & (g[i] >> 1));
         for (Word m = ~g[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1) {
           const Word* column = columns->column(i * 64 + static_cast<unsigned>(std::countr_zero(m)));
-          for (std::size_t k = 0; k < set_words; ++k) may[k] &= ~column[k];
+          for (std::uint32_t k : live_words) may[k] &= ~column[k];
         }
       }
-      for (std::size_t k = 0; k < set_words; ++k)
+      for (std::uint32_t k : live_words)
         for (Word m = may[k]; m; m &= m - 1)
           if (meets(g, off[k * 64 + static_cast<unsigned>(std::countr_zero(m))])) return true;
       return false;
@@ -535,7 +540,8 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
       const Word* column = columns->column(bit);
       const Word* set = bit / 64 < iw ? active_set.data() : apart_set.data();
       std::uint32_t n = 0;
-      for (std::size_t k = 0; k < set_words; ++k) n += model::detail::bits(column[k] & set[k]);
+      for (std::uint32_t k : live_words)
+        if (const Word both = column[k] & set[k]) n += model::detail::bits(both);
       return n;
     };
     if (!columns) {
