@@ -49,29 +49,37 @@ CubeIndex::CubeIndex(const CubeSet& a, const CubeSet& b)
 bool CubeIndex::meeting(const Word* c, std::vector<Word>& out) const {
   const Shape& s = shape_;
   out.assign(set_words_, ~Word{0});
+  // The words of `out` that may hold a cube: the set thins out fast, and
+  // the words left empty are passed over.
+  thread_local std::vector<std::uint32_t> live;
+  live.resize(set_words_);
+  for (std::size_t k = 0; k < set_words_; ++k) live[k] = static_cast<std::uint32_t>(k);
+  auto narrow = [&](const Word* column) {
+    std::size_t kept = 0;
+    for (const std::uint32_t k : live)
+      if ((out[k] &= column[k]) != 0) live[kept++] = k;
+    live.resize(kept);
+    return kept != 0;
+  };
   // A cube meets c only where it allows each value c fixes...
   for (unsigned i = 0; i < s.input_words; ++i) {
     const Word fixed_low = model::detail::kLow & ~(c[i] & (c[i] >> 1));
-    for (Word m = c[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1) {
-      const Word* column =
-          columns_.data() + (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_;
-      Word any = 0;
-      for (std::size_t k = 0; k < set_words_; ++k) any |= out[k] &= column[k];
-      if (any == 0) return false;
-    }
+    for (Word m = c[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1)
+      if (!narrow(columns_.data() + (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_))
+        return false;
   }
   if (s.outputs == 0) return true;
   // ...and feeds one of its outputs.
-  std::vector<Word> feeds(set_words_, 0);
+  thread_local std::vector<Word> feeds;
+  feeds.resize(set_words_);
+  for (const std::uint32_t k : live) feeds[k] = 0;
   for (unsigned i = s.input_words; i < s.words; ++i)
     for (Word m = c[i]; m; m &= m - 1) {
       const Word* column =
           columns_.data() + (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_;
-      for (std::size_t k = 0; k < set_words_; ++k) feeds[k] |= column[k];
+      for (const std::uint32_t k : live) feeds[k] |= column[k];
     }
-  Word any = 0;
-  for (std::size_t k = 0; k < set_words_; ++k) any |= out[k] &= feeds[k];
-  return any != 0;
+  return narrow(feeds.data());
 }
 
 bool gather_cofactors(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
