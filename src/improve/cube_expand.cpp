@@ -153,6 +153,13 @@ OffColumns::OffColumns(const CubeSet& off) : set_words((off.size() + 63) / 64) {
 
 namespace {
 
+/// The buffers of `expand_against_off`.
+struct ExpandBuffers {
+  std::vector<Word> free, blocked, kill, grown, kills, active_set, apart_set, may;
+  std::vector<Word> ones, twos, fixed_apart, shared_out, free_out, singles, kept_apart;
+  std::vector<std::uint32_t> candidates, held_early, feasible, hits, held, live_words, active;
+};
+
 /// Expansion against the OFF-set, for cubes of `IW` input words and `W`
 /// words in all (0: as the shape says; fixed counts let the compiler unroll
 /// the word loops of the common small shapes).
@@ -191,8 +198,11 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     return acc == 0;
   };
   const std::size_t off_size = off.size();
+  // The buffers, kept by the thread from one call to the next.
+  thread_local ExpandBuffers buffers;
   bool any_free = false;
-  std::vector<Word> free(w);
+  std::vector<Word>& free = buffers.free;
+  free.assign(w, 0);
   for (unsigned i = 0; i < w; ++i) {
     free[i] = allowed[i] & ~c[i] & s.full(i);
     any_free |= free[i] != 0;
@@ -226,14 +236,19 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     for (std::size_t r = 0; r < off_size; ++r)
       if (meets(c, off[r])) return false;
   }
-  std::vector<Word> blocked(w), kill_dynamic(W ? 0 : w), grown(w);
+  std::vector<Word>&blocked = buffers.blocked, &kill_dynamic = buffers.kill, &grown = buffers.grown;
+  blocked.assign(w, 0);
+  kill_dynamic.assign(W ? 0 : w, 0);
+  grown.assign(w, 0);
   Word kill_fixed[W ? W : 1];
   Word* const kill = W ? kill_fixed : kill_dynamic.data();
   // Targets still worth trying: not yet inside c, and needing only free
   // parts. Both only grow false as c grows and parts are lowered: every
   // target is a candidate until the first look at them sifts them.
-  std::vector<std::uint32_t> candidates(targets.size()), held_early;
+  std::vector<std::uint32_t>&candidates = buffers.candidates, &held_early = buffers.held_early;
+  candidates.resize(targets.size());
   std::iota(candidates.begin(), candidates.end(), 0u);
+  held_early.clear();
 
   // Per part: how many active OFF cubes it would unblock, and how many
   // targets hold it (counted once). With the OFF-set's columns, an active
@@ -241,22 +256,27 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   // and an output part when it holds the output and shares none with c: the
   // counts are those of the active cubes (of those sharing no output) in the
   // part's column. Without them, the blocking parts of each active cube.
-  std::vector<std::uint32_t> hits;
-  std::vector<std::uint32_t> held;
+  std::vector<std::uint32_t>&hits = buffers.hits, &held = buffers.held;
+  held.clear();
   if (held_counts) held.assign(held_counts, held_counts + static_cast<std::size_t>(w) * 64);
-  std::vector<Word> kills;
+  std::vector<Word>& kills = buffers.kills;
   const std::size_t set_words = columns ? columns->set_words : 0;
-  std::vector<Word> active_set(set_words), apart_set(set_words), may(set_words);
-  std::vector<std::uint32_t> live_words;
+  std::vector<Word>&active_set = buffers.active_set, &apart_set = buffers.apart_set, &may = buffers.may;
+  for (auto* v : {&active_set, &apart_set, &may}) v->assign(set_words, 0);
+  std::vector<std::uint32_t>& live_words = buffers.live_words;
+  live_words.clear();
   // The active cubes: `active_set` when by columns, else this list.
-  std::vector<std::uint32_t> active(by_columns ? 0 : off_size);
+  std::vector<std::uint32_t>& active = buffers.active;
+  active.resize(by_columns ? 0 : off_size);
   std::iota(active.begin(), active.end(), 0u);
-  std::vector<Word> ones, twos, fixed_apart, shared_out, free_out, singles, kept_apart;
+  std::vector<Word>&ones = buffers.ones, &twos = buffers.twos, &fixed_apart = buffers.fixed_apart,
+  &shared_out = buffers.shared_out, &free_out = buffers.free_out, &singles = buffers.singles,
+  &kept_apart = buffers.kept_apart;
   if (by_columns) {
     for (std::size_t r = 0; r < off_size; r += 64)
       active_set[r / 64] = off_size - r >= 64 ? ~Word{0} : (Word{1} << (off_size - r)) - 1;
     for (auto* v : {&ones, &twos, &fixed_apart, &shared_out, &free_out, &singles, &kept_apart})
-      v->resize(set_words);
+      v->assign(set_words, 0);
   }
   // One round of the scan below on sets of OFF cubes. Every active cube
   // gets its count of blocking variables (0, 1 or more: bit-sliced in
@@ -464,7 +484,8 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
 
     // Raises that cover a whole target and stay off every OFF cube. A target
     // that cannot be reached now never can be: c only grows.
-    std::vector<std::uint32_t> feasible;
+    std::vector<std::uint32_t>& feasible = buffers.feasible;
+    feasible.clear();
     std::size_t left = 0;
     // Whether `g` meets an active OFF cube: with the columns, only the
     // active cubes feeding one of g's outputs and fixing no input g fixes to

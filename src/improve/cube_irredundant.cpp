@@ -140,12 +140,14 @@ constexpr std::size_t kPieceLimit = 8000;
 constexpr std::uint64_t kNodeLimit = 20000;
 
 /// Rows of the covering problem among `partial` (indices into f), or false
-/// when the pieces grow past the limit.
+/// when the pieces grow past the limit. `index` is a `CubeIndex` of `f` and `dc`.
 bool covering_rows(const CubeSet& f, const std::vector<std::size_t>& partial,
                    const std::vector<char>& essential, const CubeSet& dc,
-                   std::vector<std::vector<std::uint32_t>>& rows, const runtime::Deadline& d) {
+                   std::vector<std::vector<std::uint32_t>>& rows, const runtime::Deadline& d,
+                   const CubeIndex& index) {
   const Shape& s = f.shape();
   std::size_t total = 0;
+  std::vector<Word> near;
   for (std::size_t pi = 0; pi < partial.size(); ++pi) {
     const Word* p = f[partial[pi]];
     CubeSet pieces(s);
@@ -155,10 +157,14 @@ bool covering_rows(const CubeSet& f, const std::vector<std::size_t>& partial,
       for (std::size_t k = 0; k < pieces.size(); ++k) model::sharp_disjoint(s, pieces[k], e, next);
       pieces = std::move(next);
     };
-    for (std::size_t i = 0; i < f.size() && !pieces.empty(); ++i)
-      if (essential[i] && model::intersects(s, f[i], p)) cut_by(f[i]);
-    for (std::size_t i = 0; i < dc.size() && !pieces.empty(); ++i)
-      if (model::intersects(s, dc[i], p)) cut_by(dc[i]);
+    // The essential cubes meeting p, then the don't-cares, each in order.
+    if (index.meeting(p, near))
+      for (std::size_t k = 0; k < near.size() && !pieces.empty(); ++k)
+        for (Word m = near[k]; m && !pieces.empty(); m &= m - 1) {
+          const std::size_t r = k * 64 + static_cast<std::size_t>(std::countr_zero(m));
+          const Word* e = r < f.size() ? f[r] : dc[r - f.size()];
+          if ((r >= f.size() || essential[r]) && model::intersects(s, e, p)) cut_by(e);
+        }
     // Split until each piece is inside or outside every partially redundant cube.
     std::vector<std::vector<Word>> stack;
     for (std::size_t k = 0; k < pieces.size(); ++k) stack.emplace_back(pieces[k], pieces[k] + s.words);
@@ -218,7 +224,7 @@ void irredundant(CubeSet& f, const CubeSet& dc, const runtime::Deadline& d, unsi
   std::vector<char> keep = essential;
   if (!partial.empty()) {
     std::vector<std::vector<std::uint32_t>> rows;
-    if (covering_rows(f, partial, essential, dc, rows, d)) {
+    if (covering_rows(f, partial, essential, dc, rows, d, index)) {
       SetCover problem;
       problem.columns = static_cast<std::uint32_t>(partial.size());
       for (std::size_t p : partial) problem.weight.push_back(model::literals(s, f[p]));

@@ -24,6 +24,20 @@ Word sample_values(unsigned j) {
   return z ^ (z >> 31);
 }
 
+namespace {
+
+/// `sample_values` of inputs 0 to `inputs` - 1 for round `round` (0 to 3),
+/// made once per thread.
+const Word* round_samples(unsigned inputs, unsigned round) {
+  thread_local std::vector<Word> samples[4];
+  std::vector<Word>& v = samples[round];
+  for (auto j = static_cast<unsigned>(v.size()); j < inputs; ++j)
+    v.push_back(sample_values(j + round * 4096));
+  return v.data();
+}
+
+}  // namespace
+
 bool may_be_tautology(const CubeSet& f) {
   const Shape& s = f.shape();
   if (f.empty()) return false;
@@ -51,14 +65,6 @@ bool may_be_tautology(const CubeSet& f) {
   }
   const std::size_t tested = s.outputs == 0 ? 1 : std::min<std::size_t>(4, s.outputs);
   std::partial_sort(fed.begin(), fed.begin() + static_cast<std::ptrdiff_t>(tested), fed.end());
-  // The samples of each round, per input, made once per thread.
-  thread_local std::vector<Word> samples;
-  if (samples.size() < 4 * std::size_t{s.inputs}) {
-    samples.resize(4 * std::size_t{s.inputs});
-    for (unsigned r = 0; r < 4; ++r)
-      for (unsigned j = 0; j < s.inputs; ++j)
-        samples[r * std::size_t{s.inputs} + j] = sample_values(j + r * 4096);
-  }
   // The fewest fed output's first samples alone (the likeliest gap, from
   // the fewest cubes); then each round's samples for the other tested
   // outputs together: a cube's samples found once and given to every
@@ -66,7 +72,7 @@ bool may_be_tautology(const CubeSet& f) {
   const unsigned all = (1u << tested) - 1;
   for (unsigned pass = 0; pass < 5; ++pass) {
     const unsigned round = pass == 0 ? 0 : pass - 1;
-    const Word* values = samples.data() + round * std::size_t{s.inputs};
+    const Word* values = round_samples(s.inputs, round);
     Word held[4] = {0, 0, 0, 0};
     unsigned open = pass == 0 ? 1u : pass == 1 ? all & ~1u : all;  // tested outputs not yet full
     for (std::size_t q = 0; q < f.size() && open; ++q) {
@@ -100,15 +106,15 @@ bool may_be_tautology(const CubeSet& f) {
 
 bool sampled_complement_supercube(const CubeSet& f, const Word* outputs, Word* out) {
   const Shape& s = f.shape();
-  std::vector<Word> values(s.inputs);
   std::fill(out, out + s.words, 0);
   bool found = false;
   const std::size_t n = f.size();
   // Per output asked for, the samples the cubes feeding it hold: each cube's
   // samples found once and given to all its outputs.
-  std::vector<Word> held(std::max(1u, s.outputs));
+  thread_local std::vector<Word> held;
+  held.resize(std::max(1u, s.outputs));
   for (unsigned round = 0; round < 4; ++round) {
-    for (unsigned j = 0; j < s.inputs; ++j) values[j] = sample_values(j + round * 4096);
+    const Word* values = round_samples(s.inputs, round);
     std::fill(held.begin(), held.end(), 0);
     for (std::size_t q = 0; q < n; ++q) {
       const Word* c = f[q];
@@ -133,16 +139,21 @@ bool sampled_complement_supercube(const CubeSet& f, const Word* outputs, Word* o
         for (Word m = c[i] & outputs[i]; m; m &= m - 1)
           held[(i - s.input_words) * 64 + static_cast<unsigned>(std::countr_zero(m))] |= in;
     }
+    // The samples missing from some output, each output with a gap set; an
+    // input takes each value some missing sample gives it.
+    Word gaps = 0;
     for (unsigned k = 0; k < std::max(1u, s.outputs); ++k) {
       if (s.outputs > 0 && !output(s, outputs, k)) continue;
       const Word gap = ~held[k];
       if (gap == 0) continue;
-      found = true;
+      gaps |= gap;
       if (s.outputs > 0) set_output(s, out, k, true);
-      for (unsigned j = 0; j < s.inputs; ++j) {
-        const unsigned v = ((gap & ~values[j]) ? 1u : 0u) | ((gap & values[j]) ? 2u : 0u);
-        out[j / 32] |= Word{v} << (2 * (j % 32));
-      }
+    }
+    if (gaps == 0) continue;
+    found = true;
+    for (unsigned j = 0; j < s.inputs; ++j) {
+      const unsigned v = ((gaps & ~values[j]) ? 1u : 0u) | ((gaps & values[j]) ? 2u : 0u);
+      out[j / 32] |= Word{v} << (2 * (j % 32));
     }
   }
   if (found)

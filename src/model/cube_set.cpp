@@ -62,12 +62,6 @@ std::string text(const Shape& s, const Word* c) {
   return t;
 }
 
-Word* CubeSet::add() {
-  data_.resize(data_.size() + shape_.words, 0);
-  ++count_;
-  return data_.data() + data_.size() - shape_.words;
-}
-
 void CubeSet::add(const Word* c) {
   data_.insert(data_.end(), c, c + shape_.words);
   ++count_;

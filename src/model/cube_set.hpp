@@ -142,7 +142,12 @@ class CubeSet {
   const Word* operator[](std::size_t i) const { return data_.data() + i * shape_.words; }
 
   /// Appends a cube with every bit 0 and returns it.
-  Word* add();
+  Word* add() {
+    const std::size_t at = data_.size();
+    data_.resize(at + shape_.words);
+    ++count_;
+    return data_.data() + at;
+  }
   /// Appends a copy of `c` (a cube of this shape).
   void add(const Word* c);
   /// Appends every cube of `other` (same shape).
