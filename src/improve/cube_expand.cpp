@@ -199,7 +199,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   };
   const std::size_t off_size = off.size();
   // The buffers, kept by the thread from one call to the next.
-  thread_local ExpandBuffers buffers;
+  ExpandBuffers& buffers = model::detail::thread_buffer<ExpandBuffers>();
   bool any_free = false;
   std::vector<Word>& free = buffers.free;
   free.assign(w, 0);

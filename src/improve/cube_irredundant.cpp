@@ -51,7 +51,12 @@ bool CubeIndex::meeting(const Word* c, std::vector<Word>& out) const {
   out.assign(set_words_, ~Word{0});
   // The words of `out` that may hold a cube: the set thins out fast, and
   // the words left empty are passed over.
-  thread_local std::vector<std::uint32_t> live;
+  struct Buffers {
+    std::vector<std::uint32_t> live;
+    std::vector<Word> feeds;
+  };
+  Buffers& buffers = model::detail::thread_buffer<Buffers>();
+  std::vector<std::uint32_t>& live = buffers.live;
   live.resize(set_words_);
   for (std::size_t k = 0; k < set_words_; ++k) live[k] = static_cast<std::uint32_t>(k);
   auto narrow = [&](const Word* column) {
@@ -70,7 +75,7 @@ bool CubeIndex::meeting(const Word* c, std::vector<Word>& out) const {
   }
   if (s.outputs == 0) return true;
   // ...and feeds one of its outputs.
-  thread_local std::vector<Word> feeds;
+  std::vector<Word>& feeds = buffers.feeds;
   feeds.resize(set_words_);
   for (const std::uint32_t k : live) feeds[k] = 0;
   for (unsigned i = s.input_words; i < s.words; ++i)

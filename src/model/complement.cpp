@@ -326,8 +326,14 @@ void mark_inside(const Word* low, std::size_t n0, const Word* high, std::size_t 
   // columns of the bits c lacks. A cube of `high` is inside the first cube
   // of `low` that holds it; the cubes of `low` inside it before that one
   // are marked, as the check of every pair (which stops there) does.
-  thread_local std::vector<Word> columns0, columns1, pending, set;
-  thread_local std::vector<std::size_t> first_inside;
+  struct Buffers {
+    std::vector<Word> columns0, columns1, pending, set;
+    std::vector<std::size_t> first_inside;
+  };
+  Buffers& buffers = thread_buffer<Buffers>();
+  std::vector<Word>&columns0 = buffers.columns0, &columns1 = buffers.columns1, &pending = buffers.pending,
+  &set = buffers.set;
+  std::vector<std::size_t>& first_inside = buffers.first_inside;
   const std::size_t sw0 = (n0 + 63) / 64, sw1 = (n1 + 63) / 64;
   const std::size_t bits = std::size_t{w} * 64;
   const Word* full = s.full().data();

@@ -29,8 +29,10 @@ namespace {
 /// `sample_values` of inputs 0 to `inputs` - 1 for round `round` (0 to 3),
 /// made once per thread.
 const Word* round_samples(unsigned inputs, unsigned round) {
-  thread_local std::vector<Word> samples[4];
-  std::vector<Word>& v = samples[round];
+  struct Samples {
+    std::vector<Word> rounds[4];
+  };
+  std::vector<Word>& v = detail::thread_buffer<Samples>().rounds[round];
   for (auto j = static_cast<unsigned>(v.size()); j < inputs; ++j)
     v.push_back(sample_values(j + round * 4096));
   return v.data();
@@ -44,8 +46,13 @@ bool may_be_tautology(const CubeSet& f) {
   // The outputs fed by the fewest cubes are the likeliest to show a gap.
   // Counted a word at a time: bit-sliced counters, plane p holding bit p
   // of every output's count.
-  thread_local std::vector<std::pair<std::size_t, unsigned>> fed;
-  thread_local std::vector<Word> planes;
+  struct Buffers {
+    std::vector<std::pair<std::size_t, unsigned>> fed;
+    std::vector<Word> planes;
+  };
+  Buffers& buffers = detail::thread_buffer<Buffers>();
+  std::vector<std::pair<std::size_t, unsigned>>& fed = buffers.fed;
+  std::vector<Word>& planes = buffers.planes;
   const unsigned iw = s.input_words, ow = s.words - iw;
   const unsigned np = static_cast<unsigned>(std::bit_width(f.size())) + 1;
   planes.assign(std::size_t{ow} * np, 0);
@@ -111,7 +118,10 @@ bool sampled_complement_supercube(const CubeSet& f, const Word* outputs, Word* o
   const std::size_t n = f.size();
   // Per output asked for, the samples the cubes feeding it hold: each cube's
   // samples found once and given to all its outputs.
-  thread_local std::vector<Word> held;
+  struct Held {
+    std::vector<Word> words;
+  };
+  std::vector<Word>& held = detail::thread_buffer<Held>().words;
   held.resize(std::max(1u, s.outputs));
   for (unsigned round = 0; round < 4; ++round) {
     const Word* values = round_samples(s.inputs, round);

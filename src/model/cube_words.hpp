@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "model/cube_set.hpp"
@@ -14,6 +15,16 @@
 namespace brevot::model::detail {
 
 inline constexpr Word kLow = 0x5555555555555555ull;
+
+/// A `T` kept by each thread from one call to the next, on the heap: the
+/// static room for a thread's storage is small in a library loaded at run
+/// time. Each use site names a type of its own.
+template <class T>
+T& thread_buffer() {
+  thread_local std::unique_ptr<T> buffer;
+  if (!buffer) buffer = std::make_unique<T>();
+  return *buffer;
+}
 
 /// Number of bits set (inline where the instruction set has no population count).
 inline unsigned bits(Word w) { return popcount64(w); }
