@@ -305,12 +305,24 @@ CubeSet best_cover(const FunctionSets& f, const std::vector<CubeSet>& starts, co
   // The loop once more from there with expansion raising outputs before
   // inputs where it has to choose (of one output, the same loop again): its
   // primes feed more outputs, and it stops elsewhere, often on fewer rows
-  // where outputs share many.
+  // where outputs share many. Where that lowers the cost, super gasp once
+  // more on its cover.
   if (f.on.shape().outputs > 1) {
     cube_steps::Space outputs_first = *space_of(best);
     outputs_first.outputs_first = true;
     CubeSet g = run_loop(f, &outputs_first, results[best], s, Run::plain);
-    if (cost_of(g) < cost_of(results[best])) results[best] = std::move(g);
+    if (cost_of(g) < cost_of(results[best])) {
+      try {
+        if (cube_steps::super_gasp(g, f.dc, outputs_first, s.deadline, s.threads)) {
+          CubeSet sparse = g;
+          cube_steps::make_sparse(sparse, f.dc, *space_of(best), s.deadline);
+          g = std::move(sparse);
+        }
+      } catch (const runtime::Interrupted&) {
+        // The cover as far as it got.
+      }
+      results[best] = std::move(g);
+    }
   }
   // Where the exact search fits in a small budget of work, it may still
   // find fewer rows, or fewer literals.

@@ -37,7 +37,8 @@ model::CubeSet minimise_cover(const FunctionSets& f, const model::CubeSet& start
 /// super gasp (its search for primes bounded by a fixed count of steps)
 /// lowers its cost, taken on once more with super gasp wherever last gasp
 /// stops; of several outputs, then once more with expansion raising outputs
-/// before inputs where it has to choose (`Space::outputs_first`).
+/// before inputs where it has to choose (`Space::outputs_first`), and where
+/// that lowers the cost, super gasp once more.
 /// Then, where the exact search over all primes fits a fixed budget of work
 /// (`fewer_rows`), its cover when that has fewer rows, or fewer literals.
 model::CubeSet best_cover(const FunctionSets& f, const std::vector<model::CubeSet>& starts,
