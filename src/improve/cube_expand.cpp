@@ -153,9 +153,22 @@ OffColumns::OffColumns(const CubeSet& off) : set_words((off.size() + 63) / 64) {
 
 namespace {
 
+/// The targets of an expansion by columns: per part (bit of a cube), the
+/// set of cubes holding it, as bits over their places in a fixed order;
+/// the targets are the places in `among`, and `slot[place]` - `first` their
+/// index among the targets.
+struct TargetColumns {
+  const Word* columns = nullptr;  ///< part p's set at p * words
+  std::size_t words = 0;
+  const Word* among = nullptr;
+  const std::uint32_t* slot = nullptr;
+  std::size_t first = 0;
+  const Word* column(std::size_t part) const { return columns + part * words; }
+};
+
 /// The buffers of `expand_against_off`.
 struct ExpandBuffers {
-  std::vector<Word> free, blocked, kill, grown, kills, active_set, apart_set, may;
+  std::vector<Word> free, blocked, kill, grown, kills, active_set, apart_set, may, outside, beyond;
   std::vector<Word> ones, twos, fixed_apart, shared_out, free_out, singles, kept_apart;
   std::vector<std::uint32_t> candidates, held_early, feasible, hits, held, live_words, active;
 };
@@ -165,12 +178,12 @@ struct ExpandBuffers {
 /// the word loops of the common small shapes).
 /// `held_counts`, when given, holds per part how many targets hold it;
 /// `columns`, when given, is the OFF-set's (`OffColumns`); `outputs_first`
-/// as in `Space`.
+/// as in `Space`; `by_place`, when given, the targets by columns.
 template <unsigned IW, unsigned W>
 bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const CubeSet& off,
                         std::span<const Word* const> targets, std::vector<char>* covered,
                         const std::uint32_t* held_counts, const OffColumns* columns, bool outputs_first,
-                        const runtime::Deadline& d) {
+                        const TargetColumns* by_place, const runtime::Deadline& d) {
   const unsigned w = W ? W : s.words;
   const unsigned iw = IW ? IW : s.input_words;
   Word low[IW ? IW : 1];
@@ -249,6 +262,28 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   candidates.resize(targets.size());
   std::iota(candidates.begin(), candidates.end(), 0u);
   held_early.clear();
+  bool sifted = false;
+  // With the targets by columns: the targets holding a part outside c (in
+  // `outside`), and those holding one outside c and the free parts (in
+  // `beyond`).
+  auto targets_outside = [&] {
+    const std::size_t tw = by_place->words;
+    std::vector<Word>&outside = buffers.outside, &beyond = buffers.beyond;
+    outside.assign(tw, 0);
+    beyond.assign(tw, 0);
+    for (unsigned i = 0; i < w; ++i)
+      for (Word m = s.full(i) & ~c[i]; m; m &= m - 1) {
+        const Word b = m & (~m + 1);
+        const Word* column = by_place->column(i * 64 + static_cast<unsigned>(std::countr_zero(b)));
+        for (std::size_t k = 0; k < tw; ++k) outside[k] |= column[k];
+        if (!(free[i] & b))
+          for (std::size_t k = 0; k < tw; ++k) beyond[k] |= column[k];
+      }
+  };
+  auto target_of = [&](std::size_t k, Word m) {
+    return static_cast<std::uint32_t>(by_place->slot[k * 64 + static_cast<unsigned>(std::countr_zero(m))] -
+                                      by_place->first);
+  };
 
   // Per part: how many active OFF cubes it would unblock, and how many
   // targets hold it (counted once). With the OFF-set's columns, an active
@@ -514,6 +549,19 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
           if (meets(g, off[k * 64 + static_cast<unsigned>(std::countr_zero(m))])) return true;
       return false;
     };
+    if (by_place && !sifted) {
+      // The first sift by columns: the targets c holds, and those it may
+      // reach, in order.
+      targets_outside();
+      candidates.clear();
+      for (std::size_t k = 0; k < by_place->words; ++k) {
+        const Word among = by_place->among[k];
+        for (Word m = among & ~buffers.outside[k]; m; m &= m - 1) held_early.push_back(target_of(k, m));
+        for (Word m = among & buffers.outside[k] & ~buffers.beyond[k]; m; m &= m - 1)
+          candidates.push_back(target_of(k, m));
+      }
+    }
+    sifted = true;
     for (std::uint32_t t : candidates) {
       const Word* q = targets[t];
       Word outside = 0, beyond = 0;  // parts of q outside c, and outside c and the free parts
@@ -601,7 +649,11 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
   // The targets c holds: those it held when they were sifted out, and of
   // those left, the ones it holds now (one sifted out otherwise could not
   // be reached, or met an OFF cube once joined to c).
-  if (covered) {
+  if (covered && by_place && !sifted) {
+    targets_outside();
+    for (std::size_t k = 0; k < by_place->words; ++k)
+      for (Word m = by_place->among[k] & ~buffers.outside[k]; m; m &= m - 1) (*covered)[target_of(k, m)] = 1;
+  } else if (covered) {
     for (std::uint32_t t : held_early) (*covered)[t] = 1;
     for (std::uint32_t t : candidates)
       if (holds(c, targets[t])) (*covered)[t] = 1;
@@ -710,16 +762,17 @@ bool expand_inside(const Shape& s, Word* c, const Word* allowed, const CubeSet& 
 
 bool expand_one(const Shape& s, Word* c, const Word* allowed, const Space& space,
                 std::span<const Word* const> targets, std::vector<char>* covered,
-                const std::uint32_t* held_counts, const runtime::Deadline& d) {
+                const std::uint32_t* held_counts, const runtime::Deadline& d,
+                const TargetColumns* by_place = nullptr) {
   if (space.off) {
     if (s.input_words == 1 && s.words == 2)
       return expand_against_off<1, 2>(s, c, allowed, *space.off, targets, covered, held_counts,
-                                      space.off_columns, space.outputs_first, d);
+                                      space.off_columns, space.outputs_first, by_place, d);
     if (s.input_words == 2 && s.words == 3)
       return expand_against_off<2, 3>(s, c, allowed, *space.off, targets, covered, held_counts,
-                                      space.off_columns, space.outputs_first, d);
+                                      space.off_columns, space.outputs_first, by_place, d);
     return expand_against_off<0, 0>(s, c, allowed, *space.off, targets, covered, held_counts,
-                                    space.off_columns, space.outputs_first, d);
+                                    space.off_columns, space.outputs_first, by_place, d);
   }
   return expand_inside(s, c, allowed, *space.on_dc, *space.sampler, space.on_dc_index, targets, covered, d);
 }
@@ -762,27 +815,56 @@ void expand(CubeSet& f, const Space& space, const runtime::Deadline& d) {
   // The cubes not yet done, in order, from `next` on; the cubes a prime
   // covers are taken out after each expansion.
   std::vector<const Word*> targets(n);
-  std::vector<std::uint32_t> target_index = order;
+  std::vector<std::uint32_t> target_index = order, place(n);
   for (std::size_t o = 0; o < n; ++o) targets[o] = f[order[o]];
+  std::iota(place.begin(), place.end(), 0u);
+  // Against the OFF-set by columns, the targets by columns too: per part,
+  // the places (in `order`) of the cubes holding it; the places of the
+  // cubes not yet done; each place's slot in `targets`.
+  const bool by_columns = space.off && space.off_columns && s.words > s.input_words;
+  const std::size_t tw = (n + 63) / 64;
+  std::vector<Word> target_columns, among;
+  std::vector<std::uint32_t> slot;
+  if (by_columns) {
+    target_columns.assign(std::size_t{s.words} * 64 * tw, 0);
+    among.assign(tw, 0);
+    for (std::size_t o = 0; o < n; ++o) {
+      for (unsigned i = 0; i < s.words; ++i)
+        for (Word k = targets[o][i]; k; k &= k - 1)
+          target_columns[(i * 64 + static_cast<std::size_t>(std::countr_zero(k))) * tw + o / 64] |=
+              Word{1} << (o % 64);
+      among[o / 64] |= Word{1} << (o % 64);
+    }
+    slot = place;
+  }
   std::vector<char> hit;
   for (std::size_t next = 0; next < targets.size();) {
-    const std::uint32_t j = target_index[next++];
+    const std::uint32_t j = target_index[next];
+    if (by_columns) among[place[next] / 64] &= ~(Word{1} << (place[next] % 64));
+    ++next;
     set_done(j);
     const std::span<const Word* const> rest(targets.data() + next, targets.size() - next);
     std::copy(f[j], f[j] + s.words, c.begin());
     hit.assign(rest.size(), 0);
-    if (expand_one(s, c.data(), s.full().data(), space, rest, &hit, held.data(), d)) {
+    const TargetColumns by_place{target_columns.data(), tw, among.data(), slot.data(), next};
+    if (expand_one(s, c.data(), s.full().data(), space, rest, &hit, held.data(), d,
+                   by_columns ? &by_place : nullptr)) {
       std::size_t kept = next;
       for (std::size_t t = 0; t < rest.size(); ++t) {
         if (hit[t]) {
           set_done(target_index[next + t]);
+          if (by_columns) among[place[next + t] / 64] &= ~(Word{1} << (place[next + t] % 64));
         } else {
           targets[kept] = targets[next + t];
-          target_index[kept++] = target_index[next + t];
+          target_index[kept] = target_index[next + t];
+          place[kept] = place[next + t];
+          if (by_columns) slot[place[kept]] = static_cast<std::uint32_t>(kept);
+          ++kept;
         }
       }
       targets.resize(kept);
       target_index.resize(kept);
+      place.resize(kept);
     }
     out.add(c.data());
   }
