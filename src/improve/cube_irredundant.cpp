@@ -152,7 +152,10 @@ bool covering_rows(const CubeSet& f, const std::vector<std::size_t>& partial,
                    const CubeIndex& index) {
   const Shape& s = f.shape();
   std::size_t total = 0;
-  std::vector<Word> near;
+  std::vector<Word> near, near_partial;
+  CubeSet partial_cubes(s);
+  for (std::size_t p : partial) partial_cubes.add(f[p]);
+  const CubeIndex partial_index(partial_cubes, CubeSet(s));
   for (std::size_t pi = 0; pi < partial.size(); ++pi) {
     const Word* p = f[partial[pi]];
     CubeSet pieces(s);
@@ -180,15 +183,20 @@ bool covering_rows(const CubeSet& f, const std::vector<std::size_t>& partial,
       stack.pop_back();
       std::vector<std::uint32_t> row;
       const Word* cut = nullptr;
-      for (std::uint32_t k = 0; k < partial.size(); ++k) {
-        const Word* o = f[partial[k]];
-        if (model::contains(s, o, q.data())) {
-          row.push_back(k);
-        } else if (model::intersects(s, o, q.data())) {
-          cut = o;
-          break;
-        }
-      }
+      // The partly redundant cubes meeting q, in order: the first that does
+      // not hold q cuts it.
+      if (partial_index.meeting(q.data(), near_partial))
+        for (std::size_t x = 0; x < near_partial.size() && !cut; ++x)
+          for (Word m = near_partial[x]; m; m &= m - 1) {
+            const auto k = static_cast<std::uint32_t>(x * 64 + static_cast<unsigned>(std::countr_zero(m)));
+            const Word* o = f[partial[k]];
+            if (model::contains(s, o, q.data())) {
+              row.push_back(k);
+            } else if (model::intersects(s, o, q.data())) {
+              cut = o;
+              break;
+            }
+          }
       if (!cut) {
         rows.push_back(std::move(row));
         continue;
