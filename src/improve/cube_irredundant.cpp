@@ -48,43 +48,54 @@ CubeIndex::CubeIndex(const CubeSet& a, const CubeSet& b)
 
 bool CubeIndex::meeting(const Word* c, std::vector<Word>& out) const {
   const Shape& s = shape_;
-  out.assign(set_words_, ~Word{0});
-  // The words of `out` that may hold a cube: the set thins out fast, and
-  // the words left empty are passed over.
+  out.resize(set_words_);
   struct Buffers {
     std::vector<std::uint32_t> live;
+    std::vector<const Word*> columns;
     std::vector<Word> feeds;
   };
   Buffers& buffers = model::detail::thread_buffer<Buffers>();
-  std::vector<std::uint32_t>& live = buffers.live;
-  live.resize(set_words_);
-  for (std::size_t k = 0; k < set_words_; ++k) live[k] = static_cast<std::uint32_t>(k);
-  auto narrow = [&](const Word* column) {
-    std::size_t kept = 0;
-    for (const std::uint32_t k : live)
-      if ((out[k] &= column[k]) != 0) live[kept++] = k;
-    live.resize(kept);
-    return kept != 0;
-  };
   // A cube meets c only where it allows each value c fixes...
+  std::vector<const Word*>& columns = buffers.columns;
+  columns.clear();
   for (unsigned i = 0; i < s.input_words; ++i) {
     const Word fixed_low = model::detail::kLow & ~(c[i] & (c[i] >> 1));
     for (Word m = c[i] & (fixed_low | (fixed_low << 1)); m; m &= m - 1)
-      if (!narrow(columns_.data() + (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_))
-        return false;
+      columns.push_back(columns_.data() +
+                        (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_);
   }
-  if (s.outputs == 0) return true;
+  // The columns taken four at a time; after the first four, only over the
+  // words of `out` that still hold some cube (the set thins out fast).
+  const Word all = ~Word{0};
+  auto column = [&](std::size_t at, std::size_t k) { return at < columns.size() ? columns[at][k] : all; };
+  std::vector<std::uint32_t>& live = buffers.live;
+  live.clear();
+  for (std::size_t k = 0; k < set_words_; ++k) {
+    out[k] = column(0, k) & column(1, k) & column(2, k) & column(3, k);
+    if (out[k]) live.push_back(static_cast<std::uint32_t>(k));
+  }
+  auto narrow = [&](std::size_t at) {
+    std::size_t kept = 0;
+    for (const std::uint32_t k : live)
+      if ((out[k] &= column(at, k) & column(at + 1, k) & column(at + 2, k) & column(at + 3, k)) != 0)
+        live[kept++] = k;
+    live.resize(kept);
+  };
+  for (std::size_t at = 4; at < columns.size() && !live.empty(); at += 4) narrow(at);
+  if (s.outputs == 0 || live.empty()) return !live.empty();
   // ...and feeds one of its outputs.
   std::vector<Word>& feeds = buffers.feeds;
   feeds.resize(set_words_);
   for (const std::uint32_t k : live) feeds[k] = 0;
   for (unsigned i = s.input_words; i < s.words; ++i)
     for (Word m = c[i]; m; m &= m - 1) {
-      const Word* column =
+      const Word* from =
           columns_.data() + (i * 64 + static_cast<std::size_t>(std::countr_zero(m))) * set_words_;
-      for (const std::uint32_t k : live) feeds[k] |= column[k];
+      for (const std::uint32_t k : live) feeds[k] |= from[k];
     }
-  return narrow(feeds.data());
+  columns.assign(1, feeds.data());
+  narrow(0);
+  return !live.empty();
 }
 
 bool gather_cofactors(const Word* c, const CubeSet& a, const std::vector<char>* use_a, std::size_t skip_a,
