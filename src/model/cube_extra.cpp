@@ -64,22 +64,20 @@ bool may_be_tautology(const CubeSet& f) {
         carry = t;
       }
   fed.resize(s.outputs);
-  for (unsigned k = 0; k < s.outputs; ++k) {
-    const Word* p = planes.data() + std::size_t{k / 64} * np;
-    std::size_t count = 0;
-    for (unsigned b = 0; b < np; ++b) count |= static_cast<std::size_t>((p[b] >> (k % 64)) & 1u) << b;
-    fed[k] = {count, k};
-  }
+  for (unsigned k = 0; k < s.outputs; ++k) fed[k] = {0, k};
+  for (unsigned i = 0; i < ow; ++i)
+    for (unsigned b = 0; b < np; ++b)
+      for (Word m = planes[std::size_t{i} * np + b]; m; m &= m - 1)
+        fed[i * 64 + static_cast<unsigned>(std::countr_zero(m))].first |= std::size_t{1} << b;
   const std::size_t tested = s.outputs == 0 ? 1 : std::min<std::size_t>(4, s.outputs);
   std::partial_sort(fed.begin(), fed.begin() + static_cast<std::ptrdiff_t>(tested), fed.end());
-  // The fewest fed output's first samples alone (the likeliest gap, from
-  // the fewest cubes); then each round's samples for the other tested
-  // outputs together: a cube's samples found once and given to every
-  // tested output it feeds.
+  // The fewest fed output alone (the likeliest gap, from the fewest
+  // cubes); then the other tested outputs together: a cube's samples found
+  // once and given to every tested output it feeds. (More rounds of samples
+  // rule out few more sets than the first.)
   const unsigned all = (1u << tested) - 1;
-  for (unsigned pass = 0; pass < 5; ++pass) {
-    const unsigned round = pass == 0 ? 0 : pass - 1;
-    const Word* values = round_samples(s.inputs, round);
+  const Word* values = round_samples(s.inputs, 0);
+  for (unsigned pass = 0; pass < 2; ++pass) {
     Word held[4] = {0, 0, 0, 0};
     unsigned open = pass == 0 ? 1u : pass == 1 ? all & ~1u : all;  // tested outputs not yet full
     for (std::size_t q = 0; q < f.size() && open; ++q) {

@@ -22,7 +22,7 @@ inline Word empty_fields(const Shape& s, unsigned i, Word x) {
 /// True when every word of `c` equals the universe's.
 bool is_universe(const Shape& s, const Word* c);
 
-/// A quick test before a tautology: false when one of 256 fixed
+/// A quick test before a tautology: false when one of 64 fixed
 /// pseudo-random input points, for one of the (up to four) outputs the
 /// fewest cubes feed, lies in no cube of `f`. True says nothing for sure.
 bool may_be_tautology(const CubeSet& f);
