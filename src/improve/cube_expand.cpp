@@ -603,14 +603,18 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
     // of those the one most cubes of the cover hold; with `outputs_first`,
     // any output before any input (the prime feeds as many outputs as it
     // can, which other cubes may then share).
-    // Active OFF cubes that the raise of `bit` (a free part) unblocks.
-    auto hits_of = [&](std::size_t bit) -> std::uint32_t {
+    // Active OFF cubes that the raise of `bit` (a free part) unblocks; the
+    // count stops once past `limit`, where the part can no longer be chosen.
+    auto hits_of = [&](std::size_t bit, std::uint32_t limit) -> std::uint32_t {
       if (!columns) return hits[bit];
       const Word* column = columns->column(bit);
       const Word* set = bit / 64 < iw ? active_set.data() : apart_set.data();
       std::uint32_t n = 0;
       for (std::uint32_t k : live_words)
-        if (const Word both = column[k] & set[k]) n += model::detail::bits(both);
+        if (const Word both = column[k] & set[k]) {
+          n += model::detail::bits(both);
+          if (n > limit) break;
+        }
       return n;
     };
     if (!columns) {
@@ -637,7 +641,7 @@ bool expand_against_off(const Shape& s, Word* c, const Word* allowed, const Cube
         const unsigned b = static_cast<unsigned>(std::countr_zero(k));
         const std::size_t bit = i * 64 + b;
         const std::size_t count = held[bit];
-        const std::uint32_t h = hits_of(bit);
+        const std::uint32_t h = hits_of(bit, first ? ~std::uint32_t{0} : best_hits);
         if (first || h < best_hits || (h == best_hits && count > best_count)) {
           best_bit = bit, best_hits = h, best_count = count, first = false;
         }
