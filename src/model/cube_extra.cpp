@@ -114,45 +114,51 @@ bool sampled_complement_supercube(const CubeSet& f, const Word* outputs, Word* o
   std::fill(out, out + s.words, 0);
   bool found = false;
   const std::size_t n = f.size();
-  // Per output asked for, the samples the cubes feeding it hold: each cube's
-  // samples found once and given to all its outputs.
+  // Per output asked for and round, the samples the cubes feeding it hold:
+  // each cube's samples of the four rounds found at once and given to all
+  // its outputs.
   struct Held {
     std::vector<Word> words;
   };
   std::vector<Word>& held = detail::thread_buffer<Held>().words;
-  held.resize(std::max(1u, s.outputs));
-  for (unsigned round = 0; round < 4; ++round) {
-    const Word* values = round_samples(s.inputs, round);
-    std::fill(held.begin(), held.end(), 0);
-    for (std::size_t q = 0; q < n; ++q) {
-      const Word* c = f[q];
-      Word asked = 0;
-      for (unsigned i = s.input_words; i < s.words; ++i) asked |= c[i] & outputs[i];
-      if (s.outputs > 0 && asked == 0) continue;
-      Word in = ~Word{0};
-      for (unsigned i = 0; i < s.input_words && in; ++i) {
-        const Word fixed = input_low_bits(s, i) & ~(c[i] & (c[i] >> 1));
-        for (Word b = fixed; b && in; b &= b - 1) {
-          const unsigned bit = static_cast<unsigned>(std::countr_zero(b));
-          const Word v = values[i * 32 + bit / 2];
-          in &= ((c[i] >> (bit + 1)) & 1u) ? v : ~v;
-        }
+  held.assign(4 * std::size_t{std::max(1u, s.outputs)}, 0);
+  const Word* rounds[4];
+  for (unsigned round = 0; round < 4; ++round) rounds[round] = round_samples(s.inputs, round);
+  for (std::size_t q = 0; q < n; ++q) {
+    const Word* c = f[q];
+    Word asked = 0;
+    for (unsigned i = s.input_words; i < s.words; ++i) asked |= c[i] & outputs[i];
+    if (s.outputs > 0 && asked == 0) continue;
+    Word in[4] = {~Word{0}, ~Word{0}, ~Word{0}, ~Word{0}};
+    for (unsigned i = 0; i < s.input_words && (in[0] | in[1] | in[2] | in[3]); ++i) {
+      const Word fixed = input_low_bits(s, i) & ~(c[i] & (c[i] >> 1));
+      for (Word b = fixed; b; b &= b - 1) {
+        const unsigned bit = static_cast<unsigned>(std::countr_zero(b));
+        const Word flip =
+            ((c[i] >> (bit + 1)) & 1u) ? 0 : ~Word{0};  // the 1 value sits in the field's high bit
+        for (unsigned r = 0; r < 4; ++r) in[r] &= rounds[r][i * 32 + bit / 2] ^ flip;
       }
-      if (in == 0) continue;
-      if (s.outputs == 0) {
-        held[0] |= in;
-        continue;
-      }
-      for (unsigned i = s.input_words; i < s.words; ++i)
-        for (Word m = c[i] & outputs[i]; m; m &= m - 1)
-          held[(i - s.input_words) * 64 + static_cast<unsigned>(std::countr_zero(m))] |= in;
     }
+    if ((in[0] | in[1] | in[2] | in[3]) == 0) continue;
+    if (s.outputs == 0) {
+      for (unsigned r = 0; r < 4; ++r) held[r] |= in[r];
+      continue;
+    }
+    for (unsigned i = s.input_words; i < s.words; ++i)
+      for (Word m = c[i] & outputs[i]; m; m &= m - 1) {
+        Word* h =
+            held.data() + 4 * ((i - s.input_words) * 64 + static_cast<std::size_t>(std::countr_zero(m)));
+        for (unsigned r = 0; r < 4; ++r) h[r] |= in[r];
+      }
+  }
+  for (unsigned round = 0; round < 4; ++round) {
+    const Word* values = rounds[round];
     // The samples missing from some output, each output with a gap set; an
     // input takes each value some missing sample gives it.
     Word gaps = 0;
     for (unsigned k = 0; k < std::max(1u, s.outputs); ++k) {
       if (s.outputs > 0 && !output(s, outputs, k)) continue;
-      const Word gap = ~held[k];
+      const Word gap = ~held[4 * std::size_t{k} + round];
       if (gap == 0) continue;
       gaps |= gap;
       if (s.outputs > 0) set_output(s, out, k, true);
