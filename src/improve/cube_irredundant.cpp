@@ -102,16 +102,21 @@ bool gather_cofactors(const Word* c, const CubeSet& a, const std::vector<char>* 
                       const CubeSet& b, const CubeIndex* index, CubeSet& cof) {
   const Shape& s = a.shape();
   const std::size_t na = a.size(), nb = b.size();
+  // The cofactor of a cube q meeting c (its words outside c's all set).
+  auto add = [&](const Word* q) {
+    Word* r = cof.add();
+    for (unsigned i = 0; i < s.words; ++i) r[i] = q[i] | (~c[i] & s.full(i));
+  };
   auto take_a = [&](std::size_t i) {
     if (i == skip_a || (use_a && !(*use_a)[i]) || !model::intersects(s, a[i], c)) return false;
     if (model::contains(s, a[i], c)) return true;
-    model::add_cofactor(s, a[i], c, cof);
+    add(a[i]);
     return false;
   };
   auto take_b = [&](std::size_t i) {
     if (!model::intersects(s, b[i], c)) return false;
     if (model::contains(s, b[i], c)) return true;
-    model::add_cofactor(s, b[i], c, cof);
+    add(b[i]);
     return false;
   };
   if (index) {
