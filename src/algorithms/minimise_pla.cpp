@@ -65,6 +65,19 @@ std::string past_heuristic_limits(const Pla& pla, unsigned k) {
   return past_heuristic_limits(pla.problem(k));
 }
 
+std::optional<std::size_t> output_lower_bound(const Pla& pla, unsigned k) {
+  if (pla.inputs > kMaxVariables) return std::nullopt;
+  const Problem problem = pla.problem(k);
+  if (!past_heuristic_limits(problem).empty()) return std::nullopt;
+  try {
+    return lower_bound(problem);
+  } catch (const Error& e) {
+    // More minterms than the heuristics take (an output the engine started).
+    if (e.kind() != Error::Kind::limit) throw;
+    return std::nullopt;
+  }
+}
+
 namespace {
 
 // Output k on its own by the cube-level engine, from its ON cubes.
@@ -347,8 +360,9 @@ PlaResult minimise(const Pla& pla, Algorithm algorithm, const Params& given) {
                              : joint ? joint_start(pla, k, params)
                                      : minimise_output(pla, k, algorithm, params));
     PlaOutputResult& o = result.outputs.back();
-    if (o.cube_level.empty() && !o.cube_start && !o.result.lower_bound && !skip)
-      o.result.lower_bound = lower_bound(pla.problem(k));
+    // Outputs the engine started have their bound too where they fit.
+    if (o.cube_level.empty() && !o.result.lower_bound && !skip)
+      o.result.lower_bound = output_lower_bound(pla, k);
     if (o.result.lower_bound) bound = std::max(bound, *o.result.lower_bound);
     covers.push_back(o.result.cover);
     result.out_of_time = result.out_of_time || o.result.out_of_time;

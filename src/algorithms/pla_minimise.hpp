@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ std::string past_heuristic_limits(const Problem& p);
 /// The same for output `k` of `pla`; the output's function is built only
 /// when the PLA's inputs alone do not decide it.
 std::string past_heuristic_limits(const Pla& pla, unsigned k);
+
+/// Output k's bound on cubes where its function fits the heuristics' limits
+/// (their 255 inputs and 65,535 minterms); nothing beyond.
+std::optional<std::size_t> output_lower_bound(const Pla& pla, unsigned k);
 
 /// Output `k` of `pla` on its own: `minimiser` where the heuristics' limits
 /// allow, the cube-level engine from the output's ON cubes otherwise.

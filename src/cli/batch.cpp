@@ -250,9 +250,10 @@ void run_one(Outcome& o, const RunSettings& settings) {
     }
     o.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (settings.lower_bound && !result->lower_bound && o.cube_level.empty() && !late && !o.cube_start) {
-      result->lower_bound = lower_bound(problem ? *problem : o.function());
-      result->proven_minimal = *result->lower_bound >= result->cover.cubes.size();
+    if (settings.lower_bound && !result->lower_bound && o.cube_level.empty() && !late) {
+      // Outputs the engine started have their bound too where they fit.
+      result->lower_bound = source.is_pla ? output_lower_bound(source.pla, o.output) : lower_bound(*problem);
+      if (result->lower_bound) result->proven_minimal = *result->lower_bound >= result->cover.cubes.size();
     }
     if (settings.verify && !o.own_rows) {
       if (source.is_pla) {

@@ -141,6 +141,9 @@ TEST(MinimisePla, LargeOutputsOfFewRowsStartAtCubeLevel) {
       const PlaOutputResult o = joint_start(pla, k, Params{});
       EXPECT_EQ(o.cube_level.empty() && !o.cube_start, c.heuristics) << c.outputs << " " << c.rows;
     }
+    // Either way the outputs have their bound on cubes.
+    for (const PlaOutputResult& o : minimise(pla, Algorithm::best).outputs)
+      EXPECT_TRUE(o.result.lower_bound.has_value()) << c.outputs << " " << c.rows;
   }
 }
 
