@@ -108,11 +108,11 @@ class OffColumns {
   std::vector<model::Word> feeding_;
 };
 
+class EssentialPrimes;
+
 /// Where a cube may grow: away from the OFF-set when it is known (`off`,
 /// with its columns when given), otherwise inside ON + DC (`on_dc`, each
 /// raise sampled, then checked by tautology).
-class EssentialPrimes;
-
 struct Space {
   const model::CubeSet* off = nullptr;
   const model::CubeSet* on_dc = nullptr;
